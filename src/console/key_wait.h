@@ -1,0 +1,19 @@
+#pragma once
+// The key wait: one loop serves the caller and the sysop's keyboard, keeps the session
+// clock, the idle limit and the carrier watch, and gives the sysop his keys. It never
+// spins: when a pass finds nothing it idles until input or the next clock minute.
+
+#include <cstdint>
+#include <string>
+
+struct Door;
+
+inline constexpr uint8_t kEnterKey = 13;
+inline constexpr uint8_t kBackspaceKey = 8;
+
+// Returns with the key in door.session.lastKey; may end the run (5, 10) instead.
+void WaitKey(Door& door);
+void MinuteTick(Door& door);
+void EchoKey(Door& door);
+std::string ReadLine(Door& door, int16_t maximumLength);
+void PressEnter(Door& door);

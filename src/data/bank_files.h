@@ -1,0 +1,21 @@
+#pragma once
+// The write operations on the bank door's files.
+
+#include <cstdint>
+#include <string_view>
+
+#include "data/bank_records.h"
+#include "platform/platform.h"
+
+inline constexpr const char* kBankAccountsFile = "DEPOSIT.DAT";
+inline constexpr const char* kBankLimitsFile = "DEPOSIT.SEC";
+inline constexpr const char* kBankConfigFile = "DEPOSIT.CFG";
+inline constexpr const char* kBankbookFile = "BANKBOOK.DAT";
+
+// Writes the whole record over its place in DEPOSIT.DAT.
+void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex);
+
+// Appends the entry "[date - time] message" for `name`, and the balance and rule entries
+// behind it when `name` equals the current account's stored name exactly.
+void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std::string_view name,
+                      std::string_view message);

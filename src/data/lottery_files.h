@@ -1,0 +1,20 @@
+#pragma once
+// The write operations shared by the screens and runs on the lottery's own files.
+
+#include <cstdint>
+
+#include "data/lottery_records.h"
+
+inline constexpr const char* kConfigFile = "ZGAME.CFG";
+inline constexpr const char* kCountersFile = "GAMEDATA.DAT";
+inline constexpr const char* kTicketsFile = "TICKETS.DAT";
+inline constexpr const char* kAccountsFile = "USERDATA.DAT";
+inline constexpr const char* kPurgeScratchFile = "TEMPDEL!.DAT";
+
+// Stores a newly bought ticket: numbers a raffle ticket from the counters, writes the
+// counters to GAMEDATA.DAT (for every kind), then appends the ticket to TICKETS.DAT at the
+// boundary after its last whole record. TICKETS.DAT is created when missing.
+void AppendTicket(TicketRecord& ticket, RaffleCounters& counters);
+
+// Writes the account over its record in USERDATA.DAT.
+void SaveLotteryAccount(const LotteryAccount& account, int32_t recordIndex);

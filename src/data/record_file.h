@@ -1,0 +1,40 @@
+#pragma once
+// One file of fixed-size records: record n at byte n x record size. Every failing
+// operation throws RunTimeError (a short read is error 100).
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+class RecordFile {
+ public:
+  // The file must exist; opened for reading and writing.
+  static RecordFile Open(std::string_view dosName, std::size_t recordSize);
+  // Created empty, or truncated when it exists.
+  static RecordFile Create(std::string_view dosName, std::size_t recordSize);
+
+  std::size_t recordSize() const { return recordSize_; }
+  int64_t byteLength();
+  int64_t recordCount();  // whole records only
+  int64_t position() const { return position_; }  // in records
+
+  void seek(int64_t record);
+  // Reads `count` records at the position into `out` (count x record size bytes); fails
+  // with error 100 when fewer bytes are there. The position moves past them.
+  void read(std::span<uint8_t> out);
+  // Reads up to out.size() bytes of whole records at the position; returns the number of
+  // whole records read. For scanning a file in large blocks.
+  std::size_t readSome(std::span<uint8_t> out);
+  void write(std::span<const uint8_t> records);
+  void writeAt(int64_t record, std::span<const uint8_t> records);
+  void sync();
+  void close();
+
+ private:
+  RecordFile(DosFile file, std::size_t recordSize) : file_(std::move(file)), recordSize_(recordSize) {}
+  DosFile file_;
+  std::size_t recordSize_;
+  int64_t position_ = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// What the program keeps in memory for one run. Screens are free functions taking Door&;
+// they change these records and save them explicitly, where the order of writes says.
+
+#include <cstdint>
+#include <string>
+
+#include "data/bank_records.h"
+#include "data/lottery_records.h"
+#include "platform/platform.h"
+
+struct SessionState {
+  uint8_t commPort = 0;  // 0: local session, no remote caller
+  bool ansi = false;
+  std::string callerName;  // at most 35 characters
+  int16_t minutesLeft = 0;
+  std::string minutesLeftText;  // at most 5 characters
+  int16_t idleMinutes = 0;
+  uint16_t lastClockMinute = 0;
+  uint8_t lastKey = 0;
+  bool keyFromLocalKeyboard = false;
+  int32_t securityLevel = 0;
+};
+
+struct Door {
+  explicit Door(Platform& platform) : platform(platform) {}
+
+  Platform& platform;
+  SessionState session;
+  GameConfig config{};
+  RaffleCounters counters{0, 0, 0, 0};  // all zero until GAMEDATA.DAT is loaded
+  TicketRecord ticket;
+  LotteryAccount lottery;
+  int32_t lotteryIndex = 0;
+  BankAccountRecord bank;
+  int32_t bankIndex = 0;
+};

@@ -1,0 +1,6 @@
+#pragma once
+// The nightly draw run.
+
+struct Door;
+
+void ProcessDraws(Door& door);

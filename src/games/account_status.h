@@ -1,0 +1,5 @@
+#pragma once
+
+struct Door;
+
+void ShowAccountStatus(Door& door);

@@ -1,0 +1,6 @@
+#pragma once
+
+struct Door;
+
+void ShowPrices(Door& door);
+void ShowGameRules(Door& door);

@@ -1,0 +1,127 @@
+#include "platform/ansi_interpreter.h"
+
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kEscape = 27;
+// ANSI colour order (black red green yellow blue magenta cyan white) to PC colour numbers.
+constexpr uint8_t kPcColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::vector<int> SplitParameters(const std::string& text) {
+  std::vector<int> values;
+  int value = -1;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      value = (value < 0 ? 0 : value) * 10 + (c - '0');
+      if (value > 9999) value = 9999;
+    } else if (c == ';') {
+      values.push_back(value);
+      value = -1;
+    }
+  }
+  values.push_back(value);
+  return values;
+}
+
+}  // namespace
+
+void AnsiInterpreter::feed(uint8_t byte) {
+  switch (state_) {
+    case State::kText:
+      if (byte == kEscape) {
+        state_ = State::kEscape;
+      } else {
+        screen_.put(byte);
+      }
+      return;
+    case State::kEscape:
+      if (byte == '[') {
+        state_ = State::kParameters;
+        parameters_.clear();
+      } else {
+        // A lone escape followed by anything but '[': ANSI.SYS shows neither.
+        state_ = State::kText;
+      }
+      return;
+    case State::kParameters:
+      if ((byte >= 0x40 && byte <= 0x7E) || parameters_.size() > 64) {
+        state_ = State::kText;
+        perform(byte);
+      } else {
+        parameters_ += static_cast<char>(byte);
+      }
+      return;
+  }
+}
+
+int AnsiInterpreter::parameter(size_t index, int fallback) const {
+  const std::vector<int> values = SplitParameters(parameters_);
+  if (index >= values.size() || values[index] < 0) return fallback;
+  return values[index];
+}
+
+void AnsiInterpreter::perform(uint8_t final) {
+  // Private or quoted parameters ("?", "=", quotes of key reassignment) are never acted on.
+  const bool plain = parameters_.find_first_not_of("0123456789;") == std::string::npos;
+  if (!plain) return;
+  const int column = screen_.cursorColumn();
+  const int row = screen_.cursorRow();
+  switch (final) {
+    case 'm':
+      selectGraphicRendition();
+      break;
+    case 'J':
+      screen_.clear();
+      break;
+    case 'K':
+      screen_.eraseToEndOfLine();
+      break;
+    case 'H':
+    case 'f':
+      screen_.moveCursor(parameter(1, 1), parameter(0, 1));
+      break;
+    case 'A':
+      screen_.moveCursor(column, row - parameter(0, 1));
+      break;
+    case 'B':
+      screen_.moveCursor(column, row + parameter(0, 1));
+      break;
+    case 'C':
+      screen_.moveCursor(column + parameter(0, 1), row);
+      break;
+    case 'D':
+      screen_.moveCursor(column - parameter(0, 1), row);
+      break;
+    case 's':
+      savedColumn_ = column;
+      savedRow_ = row;
+      break;
+    case 'u':
+      screen_.moveCursor(savedColumn_, savedRow_);
+      break;
+    default:
+      break;  // swallowed: key reassignment (p), status reports (n), modes (h, l), ...
+  }
+}
+
+void AnsiInterpreter::selectGraphicRendition() {
+  uint8_t attribute = screen_.attribute();
+  for (int value : SplitParameters(parameters_)) {
+    if (value < 0) value = 0;
+    if (value == 0) {
+      attribute = Screen::kLightGreyOnBlack;
+    } else if (value == 1) {
+      attribute |= 0x08;
+    } else if (value == 5) {
+      attribute |= 0x80;
+    } else if (value == 7) {
+      attribute = static_cast<uint8_t>((attribute & 0x88) | ((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07));
+    } else if (value >= 30 && value <= 37) {
+      attribute = static_cast<uint8_t>((attribute & 0xF8) | kPcColor[value - 30]);
+    } else if (value >= 40 && value <= 47) {
+      attribute = static_cast<uint8_t>((attribute & 0x8F) | (kPcColor[value - 40] << 4));
+    }
+  }
+  screen_.setAttribute(attribute);
+}

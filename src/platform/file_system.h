@@ -1,0 +1,55 @@
+#pragma once
+// Files in the current directory under their DOS names. DOS names know no letter case: a
+// name resolves to the file whose name matches exactly, else to one matching ignoring case,
+// else (for a file about to be created) to the upper-case name. Every failure throws
+// RunTimeError with the DOS error number that fits the system error.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The path in the current directory that the DOS name stands for.
+std::string ResolveDosName(std::string_view dosName);
+
+// True when the name resolves to a regular file (not a directory).
+bool IsRegularFile(std::string_view dosName);
+
+void EraseFile(std::string_view dosName);
+// Replaces `to` in one step (rename over it).
+void RenameFile(std::string_view from, std::string_view to);
+
+class DosFile {
+ public:
+  enum class Mode { kOpenExisting, kCreate, kAppendText };
+
+  DosFile() = default;
+  // kOpenExisting: read and write, the file must exist. kCreate: create or truncate.
+  // kAppendText: create if missing, every write goes to the end.
+  DosFile(std::string_view dosName, Mode mode);
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();  // closes silently if still open
+
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
+
+  int64_t size();
+  // Reads at most buffer.size() bytes at the byte offset; returns how many were read.
+  size_t readAt(int64_t offset, std::span<uint8_t> buffer);
+  // Writes all bytes at the byte offset (ignored in append mode).
+  void writeAt(int64_t offset, std::span<const uint8_t> bytes);
+  void sync();   // data on the disk before the call returns
+  void close();  // verified
+
+ private:
+  int fd_ = -1;
+  std::string name_;
+};
+
+// Test hook: the nth file operation from now (1 = the next) fails with a write error, as a
+// crash or a full disk would stop the run there. 0 turns it off. Never set by the program.
+void FailFileOperationAfter(int operations);

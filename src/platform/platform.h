@@ -1,0 +1,108 @@
+#pragma once
+// The machine underneath, as the rest of the program sees it. Everything above platform/
+// reaches the line, the sysop's console, the clock and the random source only through these
+// interfaces, which is what lets a test run a whole door session on a fake machine.
+
+#include <cstdint>
+#include <string_view>
+
+// A FOSSIL register block. All registers are 0 unless a call sets them.
+struct Registers {
+  uint16_t ax = 0;
+  uint16_t bx = 0;
+  uint16_t cx = 0;
+  uint16_t dx = 0;
+
+  uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+  uint8_t al() const { return static_cast<uint8_t>(ax & 0xFF); }
+  void setAh(uint8_t v) { ax = static_cast<uint16_t>((v << 8) | (ax & 0xFF)); }
+  void setAl(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
+};
+
+// The serial driver: one entry, as software interrupt 14h.
+class FossilDriver {
+ public:
+  virtual ~FossilDriver() = default;
+  virtual void interrupt14(Registers& registers) = 0;
+};
+
+// The sysop's screen and keyboard (80 x 25, 1-based columns and rows).
+class LocalConsole {
+ public:
+  virtual ~LocalConsole() = default;
+
+  // Console operations: the console's own output in numbered colours.
+  virtual void clearScreen() = 0;
+  virtual void moveCursor(int column, int row) = 0;
+  virtual int cursorColumn() = 0;
+  virtual int cursorRow() = 0;
+  virtual void textColor(int color) = 0;       // 0..15
+  virtual void textBackground(int color) = 0;  // 0..7
+  virtual void write(std::string_view text) = 0;
+  virtual void writeLineEnd() = 0;  // CR LF
+
+  // DOS character output: the door's local copy, interpreted as ANSI.SYS would.
+  virtual void dosWrite(std::string_view text) = 0;
+
+  // Keyboard: an extended key reads as 0 and then its scan code.
+  virtual bool keyPressed() = 0;
+  virtual uint8_t readKey() = 0;  // waits
+
+  // BIOS cursor shape by scan lines (6,7 underline; 0,7 full block).
+  virtual void setCursorShape(int startLine, int endLine) = 0;
+
+  // A local-only message the sysop must learn of even when no display shows the screen
+  // (drop file missing, driver missing, DEPOSIT.DAT missing). Never reaches the caller.
+  virtual void noteForSysop(std::string_view line) = 0;
+};
+
+struct DateTime {
+  int year = 1980;  // four digits
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int weekday = 2;  // 0 = Sunday
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+// A point in time on the clock's millisecond count.
+struct Deadline {
+  int64_t milliseconds = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual DateTime now() = 0;              // local date and time of day
+  virtual int64_t milliseconds() = 0;      // the count that deadlines are measured on
+  virtual void pause(int milliseconds) = 0;
+};
+
+class Random {
+ public:
+  virtual ~Random() = default;
+  // Uniform in 0..n-1; n is at least 1.
+  virtual uint32_t random(uint32_t n) = 0;
+};
+
+class IdleWait {
+ public:
+  virtual ~IdleWait() = default;
+  // Block until line input, a local key, a hang-up or the deadline, whichever comes first.
+  virtual void idle(Deadline deadline) = 0;
+};
+
+struct Platform {
+  FossilDriver& fossil;
+  LocalConsole& console;
+  Clock& clock;
+  Random& random;
+  IdleWait& idler;
+
+  void idle(Deadline deadline) { idler.idle(deadline); }
+};
+
+// The deadline of the next change of the clock's minute.
+Deadline NextMinuteDeadline(Clock& clock);

@@ -1,0 +1,31 @@
+#pragma once
+// The real machine: the caller's line on the standard streams, the sysop's terminal (or a
+// log when stdout is a file or pipe), the system clock and the operating system's entropy.
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "platform/program_end.h"
+
+enum class RunMode {
+  kDoor,       // the display follows the port chosen at FOSSIL initialisation
+  kDraw,       // local console only
+  kConfigure,  // local console only
+};
+
+class RealPlatform {
+ public:
+  explicit RealPlatform(RunMode mode);
+  ~RealPlatform();
+  RealPlatform(const RealPlatform&) = delete;
+  RealPlatform& operator=(const RealPlatform&) = delete;
+
+  Platform& platform();
+  // Flushes the line and the display, restores the terminal, and hands the sysop's
+  // local-only notes to standard error (unless that is the caller's line).
+  void finish();
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};

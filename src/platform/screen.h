@@ -1,0 +1,66 @@
+#pragma once
+// The sysop's 80 x 25 text screen as cells of CP437 bytes and PC attribute bytes, with one
+// cursor and one current colour. Console output and the door's local copy both land here;
+// displays paint it onto a real terminal or a log.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class ScreenObserver {
+ public:
+  virtual ~ScreenObserver() = default;
+  // The cursor is about to leave `row` by a line feed or a wrap.
+  virtual void rowFinished(int row) = 0;
+};
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  static constexpr uint8_t kLightGreyOnBlack = 0x07;
+
+  struct Cell {
+    uint8_t glyph = ' ';
+    uint8_t attribute = kLightGreyOnBlack;  // bits 0-3 foreground, 4-6 background, 7 blink
+    bool operator==(const Cell&) const = default;
+  };
+
+  Screen();
+
+  const Cell& cell(int column, int row) const;  // 1-based
+  int cursorColumn() const { return column_; }
+  int cursorRow() const { return row_; }
+  uint8_t attribute() const { return attribute_; }
+
+  void setAttribute(uint8_t attribute) { attribute_ = attribute; }
+  void setForeground(int color);  // 0..15; 16 and above also set blink, as CRT does
+  void setBackground(int color);  // 0..7
+  void clear();                   // blanks in the current colours, cursor home
+  void moveCursor(int column, int row);  // clamped to the screen
+  void eraseToEndOfLine();               // blanks from the cursor on, cursor stays
+
+  // One byte of text at the cursor: CR, LF, BS and BEL are controls, every other byte is a
+  // glyph. Writing in column 80 wraps at once; a line feed on row 25 scrolls.
+  void put(uint8_t byte);
+  void put(const std::string& text) {
+    for (unsigned char c : text) put(c);
+  }
+
+  // A row's 80 glyph bytes.
+  std::string rowText(int row) const;
+  // A row's glyphs with trailing blanks removed.
+  std::string rowTextTrimmed(int row) const;
+
+  void setObserver(ScreenObserver* observer) { observer_ = observer; }
+
+ private:
+  void lineFeed();
+  void scrollUp();
+
+  std::array<Cell, kColumns * kRows> cells_;
+  int column_ = 1;
+  int row_ = 1;
+  uint8_t attribute_ = kLightGreyOnBlack;
+  ScreenObserver* observer_ = nullptr;
+};

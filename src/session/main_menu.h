@@ -1,0 +1,5 @@
+#pragma once
+
+struct Door;
+
+void MainMenu(Door& door);

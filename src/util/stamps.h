@@ -1,0 +1,11 @@
+#pragma once
+// Date and time texts from the clock; each call reads the clock afresh.
+
+#include <string>
+
+#include "platform/platform.h"
+
+std::string DateStamp(Clock& clock);   // 03-07-96
+std::string TimeStamp(Clock& clock);   // 09:05
+std::string ClockStamp(Clock& clock);  // 09:05:03
+std::string LongDate(Clock& clock);    // March 7, 1996
