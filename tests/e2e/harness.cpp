@@ -1,0 +1,213 @@
+#include "e2e/harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+#ifndef ZGAME_BINARY
+#error "ZGAME_BINARY must name the built zgame"
+#endif
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(ZGAME_BINARY));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Runs in the child between fork and exec: only async-signal-safe calls.
+[[noreturn]] void ExecZgame(const std::string& directory, std::vector<char*>& argv, int in, int out, int err) {
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  for (int fd = 3; fd < 256; ++fd) close(fd);
+  signal(SIGPIPE, SIG_DFL);
+  execv(argv[0], argv.data());
+  _exit(127);
+}
+
+int DecodeStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+// Waits for the child up to the timeout, killing it after; returns its exit code.
+int WaitChild(int pid, int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  while (true) {
+    const int done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return DecodeStatus(status);
+    if (std::chrono::steady_clock::now() >= until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return DecodeStatus(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+}  // namespace
+
+NodeDirectory::NodeDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zgame-node-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+NodeDirectory::~NodeDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void NodeDirectory::write(std::string_view name, std::string_view bytes) const {
+  std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string NodeDirectory::read(std::string_view name) const { return ReadWhole(file(name)); }
+
+bool NodeDirectory::exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
+
+RunResult RunZgame(const std::string& directory, const std::vector<std::string>& arguments, std::string_view input,
+                   int timeoutMs) {
+  const std::string scratch = directory + "/../" + std::filesystem::path(directory).filename().string();
+  const std::string outPath = scratch + ".stdout";
+  const std::string errPath = scratch + ".stderr";
+  int inPipe[2];
+  if (pipe(inPipe) != 0) throw std::runtime_error("pipe failed");
+  const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv = ArgumentVector(arguments);
+  const int pid = fork();
+  if (pid == 0) ExecZgame(directory, argv, inPipe[0], out, err);
+  close(inPipe[0]);
+  close(out);
+  close(err);
+  // Feed the input from a thread so a child that stops reading cannot block the test.
+  std::thread feeder([fd = inPipe[1], bytes = std::string(input)] {
+    signal(SIGPIPE, SIG_IGN);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+  RunResult result;
+  result.exitCode = WaitChild(pid, timeoutMs);
+  feeder.join();
+  result.output = ReadWhole(outPath);
+  result.errors = ReadWhole(errPath);
+  std::filesystem::remove(outPath);
+  std::filesystem::remove(errPath);
+  return result;
+}
+
+CallerConnection::CallerConnection(const std::string& directory, const std::vector<std::string>& arguments) {
+  signal(SIGPIPE, SIG_IGN);
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
+  errorsPath_ = directory + "/../" + std::filesystem::path(directory).filename().string() + ".stderr";
+  const int err = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv = ArgumentVector(arguments);
+  pid_ = fork();
+  if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], err);
+  close(pair[1]);
+  close(err);
+  fd_ = pair[0];
+}
+
+CallerConnection::~CallerConnection() {
+  if (pid_ > 0 && exitCode_ < 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (fd_ >= 0) close(fd_);
+  std::error_code ignored;
+  std::filesystem::remove(errorsPath_, ignored);
+}
+
+void CallerConnection::send(std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+void CallerConnection::readAvailable(int timeoutMs) {
+  if (fd_ < 0) return;
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, timeoutMs) <= 0) return;
+  char buffer[4096];
+  const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+  if (n > 0) received_.append(buffer, static_cast<size_t>(n));
+  if (n == 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+bool CallerConnection::waitFor(std::string_view marker, int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (received_.find(marker) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || fd_ < 0) return received_.find(marker) != std::string::npos;
+    readAvailable(static_cast<int>(std::min<int64_t>(left.count(), 50)));
+  }
+  return true;
+}
+
+void CallerConnection::hangUp() {
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+int CallerConnection::wait(int timeoutMs) {
+  if (exitCode_ >= 0) return exitCode_;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  int status = 0;
+  while (true) {
+    readAvailable(5);
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exitCode_ = DecodeStatus(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+      exitCode_ = DecodeStatus(status);
+      break;
+    }
+  }
+  for (int i = 0; i < 100 && fd_ >= 0; ++i) readAvailable(20);
+  return exitCode_;
+}
+
+std::string CallerConnection::errors() const { return ReadWhole(errorsPath_); }

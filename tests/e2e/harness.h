@@ -1,0 +1,65 @@
+#pragma once
+// Runs the built zgame as a BBS would: in a node directory, with a caller on a socket pair,
+// or with its standard streams from and to files, and reports its exit code.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fresh temporary node directory, removed when the object goes away (not the current
+// directory: the test process stays where it is).
+class NodeDirectory {
+ public:
+  NodeDirectory();
+  ~NodeDirectory();
+  NodeDirectory(const NodeDirectory&) = delete;
+  NodeDirectory& operator=(const NodeDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;  // whole file; empty when missing
+  bool exists(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exitCode = -1;   // the process exit code; 128 + n when killed by signal n
+  std::string output;  // everything zgame wrote to standard output
+  std::string errors;  // everything it wrote to standard error
+};
+
+// Runs zgame in `directory` with `arguments`; `input` is its standard input (a pipe that
+// is closed after the bytes), standard output and error go to files. Kills it after
+// `timeoutMs`.
+RunResult RunZgame(const std::string& directory, const std::vector<std::string>& arguments,
+                   std::string_view input = "", int timeoutMs = 20000);
+
+// zgame with a caller on the far end of a socket pair (its stdin and stdout).
+class CallerConnection {
+ public:
+  CallerConnection(const std::string& directory, const std::vector<std::string>& arguments = {});
+  ~CallerConnection();  // kills the process if it still runs
+  CallerConnection(const CallerConnection&) = delete;
+  CallerConnection& operator=(const CallerConnection&) = delete;
+
+  void send(std::string_view bytes);
+  // Reads until `marker` has arrived (true) or `timeoutMs` has passed (false).
+  bool waitFor(std::string_view marker, int timeoutMs = 10000);
+  const std::string& received() const { return received_; }
+  // Everything received from `offset` on.
+  std::string receivedSince(size_t offset) const { return received_.substr(offset); }
+  void hangUp();  // closes the caller's end
+  // Waits for the process to end, reading what it still sends; returns its exit code.
+  int wait(int timeoutMs = 20000);
+  std::string errors() const;  // its standard error so far
+
+ private:
+  void readAvailable(int timeoutMs);
+  int fd_ = -1;
+  int pid_ = -1;
+  int exitCode_ = -1;
+  std::string received_;
+  std::string errorsPath_;
+};

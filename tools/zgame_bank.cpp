@@ -1,0 +1,129 @@
+// zgame-bank: writes the companion bank door's files in the current directory, so a sysop
+// can set up a node (or test accounts) without running the bank door itself.
+//
+//   zgame-bank account "Name" MINUTES KBYTES   append an account to DEPOSIT.DAT
+//   zgame-bank limit LEVEL MAX_MINUTES MAX_KB  append a security level to DEPOSIT.SEC
+//   zgame-bank config                          create DEPOSIT.CFG when it is missing
+//   zgame-bank list                            show the accounts and levels
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/bank_files.h"
+#include "data/bank_records.h"
+#include "data/byte_order.h"
+#include "data/record_file.h"
+#include "platform/program_end.h"
+#include "util/number_text.h"
+#include "util/text.h"
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: zgame-bank account NAME MINUTES KBYTES\n"
+      "       zgame-bank limit LEVEL MAX_MINUTES MAX_KBYTES\n"
+      "       zgame-bank config\n"
+      "       zgame-bank list\n",
+      stderr);
+  return 2;
+}
+
+bool ParseArgument(const char* text, int32_t& value) {
+  value = ParseNumber(text);
+  return value != 0 || std::string(text) == "0";
+}
+
+RecordFile OpenOrCreate(const char* name, size_t recordSize) {
+  return FileExists(name) ? RecordFile::Open(name, recordSize) : RecordFile::Create(name, recordSize);
+}
+
+int AddAccount(const std::string& name, int32_t minutes, int32_t kbytes) {
+  if (name.empty() || name.size() > BankAccountRecord::kNameCapacity) {
+    std::fprintf(stderr, "zgame-bank: a name has 1 to %zu characters\n", BankAccountRecord::kNameCapacity);
+    return 2;
+  }
+  BankAccountRecord account;
+  account.raw[0] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), account.raw.begin() + 1);
+  account.setTimeBalance(minutes);
+  account.setKbBalance(kbytes);
+  RecordFile file = OpenOrCreate(kBankAccountsFile, BankAccountRecord::kSize);
+  const auto bytes = encode(account);
+  file.writeAt(file.recordCount(), bytes);
+  file.close();
+  return 0;
+}
+
+int AddLimit(int32_t level, int32_t maxMinutes, int32_t maxKbytes) {
+  std::array<uint8_t, BankLimitRecord::kSize> bytes{};
+  WriteInt32(bytes, 0, level);
+  WriteInt32(bytes, 20, maxMinutes);
+  WriteInt32(bytes, 24, maxKbytes);
+  RecordFile file = OpenOrCreate(kBankLimitsFile, BankLimitRecord::kSize);
+  file.writeAt(file.recordCount(), bytes);
+  file.close();
+  return 0;
+}
+
+int CreateConfig() {
+  if (FileExists(kBankConfigFile)) return 0;
+  const std::array<uint8_t, kBankConfigSize> bytes{};
+  RecordFile file = RecordFile::Create(kBankConfigFile, kBankConfigSize);
+  file.write(bytes);
+  file.close();
+  return 0;
+}
+
+int List() {
+  if (FileExists(kBankAccountsFile)) {
+    RecordFile file = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
+    std::array<uint8_t, BankAccountRecord::kSize> bytes{};
+    for (int64_t i = 0, n = file.recordCount(); i < n; ++i) {
+      file.read(bytes);
+      const BankAccountRecord account = decodeBankAccount(bytes);
+      std::printf("account %lld: %s, %d minute(s), %d KByte(s)\n", static_cast<long long>(i), account.name().c_str(),
+                  account.timeBalance(), account.kbBalance());
+    }
+    file.close();
+  }
+  if (FileExists(kBankLimitsFile)) {
+    RecordFile file = RecordFile::Open(kBankLimitsFile, BankLimitRecord::kSize);
+    std::array<uint8_t, BankLimitRecord::kSize> bytes{};
+    for (int64_t i = 0, n = file.recordCount(); i < n; ++i) {
+      file.read(bytes);
+      const BankLimitRecord limit = decodeBankLimit(bytes);
+      std::printf("level %d: at most %d minute(s), %d KByte(s)\n", limit.securityLevel(), limit.maxTimeBalance(),
+                  limit.maxKbBalance());
+    }
+    file.close();
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.size() == 4 && args[0] == "account") {
+      int32_t minutes = 0, kbytes = 0;
+      if (!ParseArgument(argv[3], minutes) || !ParseArgument(argv[4], kbytes)) return Usage();
+      return AddAccount(args[1], minutes, kbytes);
+    }
+    if (args.size() == 4 && args[0] == "limit") {
+      int32_t level = 0, maxMinutes = 0, maxKbytes = 0;
+      if (!ParseArgument(argv[2], level) || !ParseArgument(argv[3], maxMinutes) || !ParseArgument(argv[4], maxKbytes))
+        return Usage();
+      return AddLimit(level, maxMinutes, maxKbytes);
+    }
+    if (args.size() == 1 && args[0] == "config") return CreateConfig();
+    if (args.size() == 1 && args[0] == "list") return List();
+  } catch (const RunTimeError& error) {
+    std::fprintf(stderr, "zgame-bank: run-time error %d: %s\n", error.code, error.detail.c_str());
+    return error.code;
+  }
+  return Usage();
+}
