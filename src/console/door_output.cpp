@@ -1,0 +1,85 @@
+#include "console/door_output.h"
+
+#include "console/fossil.h"
+#include "door.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr char kEscape = 27;
+
+bool IsTerminator(char ch) {
+  switch (ch) {
+    case 'A': case 'B': case 'C': case 'D': case 'H': case 'J': case 'K':
+    case 'm': case 's': case 'u':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void SendText(Platform& platform, uint8_t port, bool ansi, std::string_view text) {
+  std::string copy = Clip(text);
+  if (!ansi) StripAnsi(copy);
+  if (port != 0) FossilSendText(platform, port, copy);
+  LocalWrite(platform, copy);
+}
+
+void SendLine(Platform& platform, uint8_t port, bool ansi, std::string_view text) {
+  std::string copy = Clip(text);
+  if (!ansi) StripAnsi(copy);
+  if (port != 0) FossilSendLine(platform, port, copy);
+  LocalWriteLine(platform, copy);
+}
+
+// The reset and erase reach every caller, with or without ANSI.
+void ClearScreen(Platform& platform, uint8_t port) {
+  SendLine(platform, port, true, "\x1b[0m\x1b[2J");
+  platform.console.clearScreen();
+}
+
+void SendText(Door& door, std::string_view text) {
+  SendText(door.platform, door.session.commPort, door.session.ansi, text);
+}
+
+void SendLine(Door& door, std::string_view text) {
+  SendLine(door.platform, door.session.commPort, door.session.ansi, text);
+}
+
+void ClearScreen(Door& door) { ClearScreen(door.platform, door.session.commPort); }
+
+// A sequence runs from the escape character to the first terminator letter; without one
+// it runs to the end of the text.
+void StripAnsi(std::string& text) {
+  size_t p = text.find(kEscape);
+  while (p < text.size()) {
+    if (text[p] != kEscape) {
+      ++p;
+      continue;
+    }
+    size_t end = p + 1;
+    while (end < text.size() && !IsTerminator(text[end])) ++end;
+    text.erase(p, end < text.size() ? end + 1 - p : std::string::npos);
+  }
+}
+
+std::string StripAnsiCopy(std::string_view text) {
+  std::string copy(text);
+  StripAnsi(copy);
+  return copy;
+}
+
+void LocalWrite(Platform& platform, std::string_view text) {
+  if (!text.empty()) platform.console.dosWrite(Clip(text));
+}
+
+void LocalWriteLine(Platform& platform, std::string_view text) {
+  LocalWrite(platform, Clip(std::string(text) + "\r\n"));
+}
+
+void LocalEchoChar(Platform& platform, uint8_t ch) {
+  const char byte = static_cast<char>(ch);
+  platform.console.dosWrite(std::string_view(&byte, 1));
+}

@@ -1,0 +1,115 @@
+#include "console/fossil.h"
+
+#include "platform/program_end.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr uint8_t kSetLine = 0x00;
+constexpr uint8_t kTransmit = 0x01;
+constexpr uint8_t kReceive = 0x02;
+constexpr uint8_t kStatus = 0x03;
+constexpr uint8_t kInitialise = 0x04;
+constexpr uint8_t kDtr = 0x06;
+
+constexpr uint16_t kCarrierDetect = 0x0080;  // AL bit 7
+constexpr uint16_t kDataReady = 0x0100;      // AH bit 0
+
+constexpr const char* kDriverMissing = "\x04 Fossil driver is not loaded.";
+
+// FOSSIL numbers ports from 0, the drop file from 1; comm port 0 becomes FFFFh.
+Registers Call(Platform& platform, uint8_t port, uint8_t function, uint8_t argument = 0) {
+  Registers registers;
+  registers.setAh(function);
+  registers.setAl(argument);
+  registers.dx = static_cast<uint16_t>(port - 1);
+  platform.fossil.interrupt14(registers);
+  return registers;
+}
+
+uint8_t SpeedBits(uint16_t speed) {
+  switch (speed) {
+    case 150: return 0b001;
+    case 300: return 0b010;
+    case 600: return 0b011;
+    case 1200: return 0b100;
+    case 2400: return 0b101;
+    case 4800: return 0b110;
+    case 9600: return 0b111;
+    default: return 0b000;
+  }
+}
+
+uint8_t ParityBits(char parity) {
+  switch (parity) {
+    case 'O': case 'o': return 0b01;
+    case 'E': case 'e': return 0b11;
+    default: return 0b00;
+  }
+}
+
+uint8_t StopBits(uint8_t stopBits) { return stopBits == 2 ? 1 : 0; }
+
+uint8_t DataBits(uint8_t dataBits) { return dataBits >= 5 && dataBits <= 8 ? dataBits - 5 : 0; }
+
+}  // namespace
+
+void FossilInit(Platform& platform, uint8_t port) {
+  if (Call(platform, port, kInitialise).ax == kFossilPresent) return;
+  // Nothing can reach the caller without the driver: tell the sysop only.
+  LocalConsole& console = platform.console;
+  console.writeLineEnd();
+  console.write(kDriverMissing);
+  console.writeLineEnd();
+  console.noteForSysop(kDriverMissing);
+  throw ProgramEnd{exit_code::kNoFossilDriver};
+}
+
+void FossilSetParams(Platform& platform, uint8_t port, uint16_t speed, uint8_t dataBits, char parity,
+                     uint8_t stopBits) {
+  if (speed == 0) return;  // keep what the BBS set
+  const uint8_t line = static_cast<uint8_t>(SpeedBits(speed) << 5 | ParityBits(parity) << 3 |
+                                            StopBits(stopBits) << 2 | DataBits(dataBits));
+  Call(platform, port, kSetLine, line);
+}
+
+void FossilSetDtr(Platform& platform, uint8_t port, uint8_t on) { Call(platform, port, kDtr, on == 1 ? 1 : 0); }
+
+bool FossilCarrier(Platform& platform, uint8_t port) {
+  return (Call(platform, port, kStatus).ax & kCarrierDetect) != 0;
+}
+
+bool FossilCharReady(Platform& platform, uint8_t port) {
+  return (Call(platform, port, kStatus).ax & kDataReady) != 0;
+}
+
+void FossilSendChar(Platform& platform, uint8_t port, uint8_t ch) { Call(platform, port, kTransmit, ch); }
+
+uint8_t FossilReceiveChar(Platform& platform, uint8_t port) { return Call(platform, port, kReceive).al(); }
+
+void FossilSendText(Platform& platform, uint8_t port, std::string_view text) {
+  for (unsigned char ch : Clip(text)) FossilSendChar(platform, port, ch);
+}
+
+void FossilSendLine(Platform& platform, uint8_t port, std::string_view text) {
+  FossilSendText(platform, port, text);
+  FossilSendChar(platform, port, '\r');
+  FossilSendChar(platform, port, '\n');
+}
+
+bool HangUp(Platform& platform, uint8_t port) {
+  FossilSetDtr(platform, port, 0);
+  platform.clock.pause(600);
+  FossilSetDtr(platform, port, 1);
+  // A modem that ignores DTR still understands the escape and the hang-up command.
+  if (FossilCarrier(platform, port)) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      FossilSendText(platform, port, "+++");
+      platform.clock.pause(3000);
+      FossilSendLine(platform, port, "ATH0");
+      platform.clock.pause(3000);
+      if (!FossilCarrier(platform, port)) break;
+    }
+  }
+  return !FossilCarrier(platform, port);
+}

@@ -1,0 +1,165 @@
+#include "console/key_wait.h"
+
+#include <string>
+
+#include "console/door_output.h"
+#include "console/fossil.h"
+#include "console/status_line.h"
+#include "door.h"
+#include "platform/program_end.h"
+#include "util/number_text.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int16_t kIdleWarningMinutes = 3;
+constexpr int16_t kIdleLimitMinutes = 3;  // more than this ends the session
+constexpr int16_t kMostMinutes = 30000;
+constexpr int kFarewellPauseMs = 3000;
+
+constexpr uint8_t kAltC = 0x2E;
+constexpr uint8_t kAltH = 0x23;
+constexpr uint8_t kUpArrow = 0x48;    // Alt-F1 (68h) upper-cases to this
+constexpr uint8_t kDownArrow = 0x50;  // Alt-F9 (70h) upper-cases to this
+
+[[noreturn]] void EndWithFarewell(Door& door, std::string_view farewell) {
+  SendLine(door, "");
+  SendLine(door, farewell);
+  door.platform.clock.pause(kFarewellPauseMs);
+  throw ProgramEnd{exit_code::kTimeLimit};
+}
+
+// The sysop's extended keys; true when the wait ends with the key.
+bool ActOnSysopKey(Door& door, uint8_t scanCode) {
+  SessionState& session = door.session;
+  switch (static_cast<uint8_t>(UpperChar(static_cast<char>(scanCode)))) {
+    case kAltC:
+      return true;
+    case kAltH:
+      // A modem that keeps the line at least shows the caller what was tried.
+      if (!HangUp(door.platform, session.commPort)) SendText(door, "+++ATH0");
+      return false;
+    case kUpArrow:
+      if (session.minutesLeft < kMostMinutes) ++session.minutesLeft;
+      DrawStatusLine(door);
+      return false;
+    case kDownArrow:
+      if (session.minutesLeft > 0) --session.minutesLeft;
+      DrawStatusLine(door);
+      return false;
+    default:
+      return false;
+  }
+}
+
+// One pass of the wait; true when it delivered a key.
+bool WaitPass(Door& door) {
+  Platform& platform = door.platform;
+  SessionState& session = door.session;
+  const uint8_t port = session.commPort;
+  bool delivered = false;
+
+  MinuteTick(door);
+
+  if (!FossilCarrier(platform, port) && port != 0) {
+    SendLine(door, "\x1b[33;1mCARRIER LOST!\x1b[0m");
+    throw ProgramEnd{exit_code::kCarrierLost};
+  }
+
+  if (FossilCharReady(platform, port) && port != 0) {
+    session.lastKey = FossilReceiveChar(platform, port);
+    LocalEchoChar(platform, session.lastKey);
+    session.idleMinutes = 0;
+    delivered = true;
+  }
+
+  // A local key takes the place of a remote one that came in the same pass.
+  LocalConsole& console = platform.console;
+  if (console.keyPressed()) {
+    if (port == 0) session.idleMinutes = 0;
+    session.lastKey = console.readKey();
+    session.keyFromLocalKeyboard = true;
+    delivered = true;
+    if (session.lastKey == 0) {
+      session.lastKey = console.readKey();
+      session.keyFromLocalKeyboard = false;
+      delivered = ActOnSysopKey(door, session.lastKey);
+    }
+  }
+  return delivered;
+}
+
+}  // namespace
+
+void WaitKey(Door& door) {
+  door.session.keyFromLocalKeyboard = false;
+  door.session.lastKey = 0;
+  while (!WaitPass(door)) door.platform.idle(NextMinuteDeadline(door.platform.clock));
+}
+
+// The session clock runs by changes of the clock's minute, seen only while waiting.
+void MinuteTick(Door& door) {
+  SessionState& session = door.session;
+  const int minute = door.platform.clock.now().minute;
+  if (minute == session.lastClockMinute) return;
+
+  ++session.idleMinutes;
+  if (session.idleMinutes > kIdleLimitMinutes) EndWithFarewell(door, "\x1b[33;1mKeyboard TimeOut!\x1b[0m\a");
+  if (session.idleMinutes >= kIdleWarningMinutes) {
+    SendLine(door, "");
+    SendText(door, "\x1b[36;1mWarning! \x1b[31mInactivity TimeOut in 1 minute!\x1b[0m");
+  }
+
+  session.minutesLeft = static_cast<int16_t>(session.minutesLeft - 1);
+  session.lastClockMinute = static_cast<uint16_t>(minute);
+  session.minutesLeftText = Clip(Trim(DecimalText(session.minutesLeft)), 5);
+  DrawStatusLine(door);
+  if (session.minutesLeft < 1) EndWithFarewell(door, "\x1b[33;1mTIME LIMIT!\x1b[0m\a");
+}
+
+// A remote key is already on the local screen (the wait echoed it): only the line end is
+// still missing there.
+void EchoKey(Door& door) {
+  const std::string key(1, LowerChar(static_cast<char>(door.session.lastKey)));
+  if (door.session.keyFromLocalKeyboard) {
+    SendLine(door, key);
+  } else {
+    FossilSendLine(door.platform, door.session.commPort, key);
+    door.platform.console.writeLineEnd();
+  }
+}
+
+// The echo is lower case; the text keeps the case as typed.
+std::string ReadLine(Door& door, int16_t maximumLength) {
+  SessionState& session = door.session;
+  std::string text;
+  do {
+    WaitKey(door);
+    const uint8_t key = session.lastKey;
+    if (key == kBackspaceKey) {
+      if (!text.empty()) {
+        SendText(door, "\b \b");
+        text.pop_back();
+      }
+    } else if (key != kEnterKey && static_cast<int>(text.size()) < maximumLength) {
+      const std::string echo(1, LowerChar(static_cast<char>(key)));
+      if (session.keyFromLocalKeyboard) {
+        SendText(door, echo);
+      } else {
+        FossilSendText(door.platform, session.commPort, echo);
+        door.platform.console.writeLineEnd();
+      }
+      text = Clip(text + static_cast<char>(key));
+    }
+  } while (session.lastKey != kEnterKey);
+  SendLine(door, "\x1b[0m");
+  return text;
+}
+
+void PressEnter(Door& door) {
+  SendText(door, "\x1b[37;1mPress ENTER to continue...\x1b[0m");
+  do {
+    WaitKey(door);
+  } while (door.session.lastKey != kEnterKey);
+  SendLine(door.platform, door.session.commPort, true, "");
+}
