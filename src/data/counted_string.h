@@ -49,3 +49,14 @@ class CountedString {
  private:
   std::string text_;
 };
+
+// A CountedString field at `offset` of a record's bytes.
+template <std::size_t N>
+void WriteCountedString(std::span<uint8_t> record, std::size_t offset, const CountedString<N>& text) {
+  text.encodeInto(record.subspan(offset).template first<CountedString<N>::kSize>());
+}
+
+template <std::size_t N>
+CountedString<N> ReadCountedString(std::span<const uint8_t> record, std::size_t offset) {
+  return CountedString<N>::decodeFrom(record.subspan(offset).template first<CountedString<N>::kSize>());
+}

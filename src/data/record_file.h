@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "platform/file_system.h"
 
@@ -34,6 +35,7 @@ class RecordFile {
 
  private:
   RecordFile(DosFile file, std::size_t recordSize) : file_(std::move(file)), recordSize_(recordSize) {}
+  int64_t byteOffset() const { return position_ * static_cast<int64_t>(recordSize_); }
   DosFile file_;
   std::size_t recordSize_;
   int64_t position_ = 0;

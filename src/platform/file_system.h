@@ -22,10 +22,11 @@ void RenameFile(std::string_view from, std::string_view to);
 
 class DosFile {
  public:
-  enum class Mode { kOpenExisting, kCreate, kAppendText };
+  enum class Mode { kOpenExisting, kReadOnly, kCreate, kAppendText };
 
   DosFile() = default;
-  // kOpenExisting: read and write, the file must exist. kCreate: create or truncate.
+  // kOpenExisting: read and write, the file must exist. kReadOnly: reading only, for
+  // files other programs own (a drop file may be readable and not writable). kCreate: create or truncate.
   // kAppendText: create if missing, every write goes to the end.
   DosFile(std::string_view dosName, Mode mode);
   DosFile(DosFile&& other) noexcept;
@@ -47,9 +48,12 @@ class DosFile {
 
  private:
   int fd_ = -1;
+  bool append_ = false;
   std::string name_;
 };
 
 // Test hook: the nth file operation from now (1 = the next) fails with a write error, as a
-// crash or a full disk would stop the run there. 0 turns it off. Never set by the program.
+// crash or a full disk would stop the run there; each open, size, readAt, writeAt, sync,
+// close, erase and rename counts as one, and the failing one does nothing. It fires once;
+// 0 turns it off. Never set by the program.
 void FailFileOperationAfter(int operations);

@@ -1,0 +1,46 @@
+#include "data/bank_files.h"
+
+#include "data/record_file.h"
+#include "util/number_text.h"
+#include "util/stamps.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int16_t kRuleLength = 70;
+
+BankbookEntry Entry(const BankbookEntry& head, std::string_view text) {
+  BankbookEntry entry = head;
+  entry.text = text;
+  return entry;
+}
+
+}  // namespace
+
+void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex) {
+  RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
+  accounts.writeAt(recordIndex, encode(account));
+  accounts.close();
+}
+
+void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std::string_view name,
+                      std::string_view message) {
+  if (!FileExists(kBankbookFile)) RecordFile::Create(kBankbookFile, BankbookEntry::kSize).close();
+
+  BankbookEntry transaction;
+  transaction.name = name;
+  transaction.date = DateStamp(clock);
+  transaction.text = "[" + DateStamp(clock) + " - " + TimeStamp(clock) + "] " + Clip(message);
+
+  RecordFile bankbook = RecordFile::Open(kBankbookFile, BankbookEntry::kSize);
+  bankbook.seek(bankbook.recordCount());
+  bankbook.write(encode(transaction));
+  // The balance and the rule belong only in the bankbook of the account in memory.
+  if (currentAccount.name() == transaction.name.str()) {
+    bankbook.write(encode(Entry(transaction, " [Account Balance] " + DecimalText(currentAccount.timeBalance()) +
+                                                 " minute(s) " + DecimalText(currentAccount.kbBalance()) +
+                                                 " Kbyte(s)")));
+    bankbook.write(encode(Entry(transaction, RepeatChar(kRuleLength, '\xc4'))));
+  }
+  bankbook.close();
+}

@@ -1,0 +1,123 @@
+#include "data/lottery_records.h"
+
+#include "data/byte_order.h"
+
+namespace {
+
+// Offsets within the records.
+constexpr std::size_t kPricesOffset = 6;
+constexpr std::size_t kPriceEntrySize = 16;
+
+constexpr std::size_t kTicketReserved = 36;
+constexpr std::size_t kTicketState = 37;
+constexpr std::size_t kTicketKind = 38;
+constexpr std::size_t kTicketRaffleNumber = 39;
+constexpr std::size_t kTicketTimeAmount = 43;
+constexpr std::size_t kTicketKbAmount = 47;
+constexpr std::size_t kTicketNumbers = 51;
+
+constexpr std::size_t kAccountTimeSpent = 36;
+constexpr std::size_t kAccountTimeWon = 40;
+constexpr std::size_t kAccountKbSpent = 44;
+constexpr std::size_t kAccountKbWon = 48;
+constexpr std::size_t kAccountTimeBalance = 52;
+constexpr std::size_t kAccountKbBalance = 56;
+
+}  // namespace
+
+std::array<uint8_t, GameConfig::kSize> encode(const GameConfig& config) {
+  std::array<uint8_t, GameConfig::kSize> out{};
+  out[0] = config.weeklyPick3Day;
+  out[1] = config.monthlyPick3Date;
+  out[2] = config.weeklyJackpotDay;
+  out[3] = config.monthlyJackpotDate;
+  out[4] = config.weeklyRaffleDay;
+  out[5] = config.monthlyRaffleDate;
+  for (std::size_t k = 0; k < config.prices.size(); ++k) {
+    const std::size_t at = kPricesOffset + kPriceEntrySize * k;
+    WriteInt32(out, at, config.prices[k].timeCost);
+    WriteInt32(out, at + 4, config.prices[k].kbCost);
+    WriteInt32(out, at + 8, config.prices[k].timePrize);
+    WriteInt32(out, at + 12, config.prices[k].kbPrize);
+  }
+  return out;
+}
+
+GameConfig decodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes) {
+  GameConfig config;
+  config.weeklyPick3Day = bytes[0];
+  config.monthlyPick3Date = bytes[1];
+  config.weeklyJackpotDay = bytes[2];
+  config.monthlyJackpotDate = bytes[3];
+  config.weeklyRaffleDay = bytes[4];
+  config.monthlyRaffleDate = bytes[5];
+  for (std::size_t k = 0; k < config.prices.size(); ++k) {
+    const std::size_t at = kPricesOffset + kPriceEntrySize * k;
+    config.prices[k] = PriceEntry{ReadInt32(bytes, at), ReadInt32(bytes, at + 4), ReadInt32(bytes, at + 8),
+                                  ReadInt32(bytes, at + 12)};
+  }
+  return config;
+}
+
+std::array<uint8_t, RaffleCounters::kSize> encode(const RaffleCounters& counters) {
+  std::array<uint8_t, RaffleCounters::kSize> out{};
+  WriteInt32(out, 0, counters.weeklySold);
+  WriteInt32(out, 4, counters.monthlySold);
+  WriteInt32(out, 8, counters.weeklyNextNumber);
+  WriteInt32(out, 12, counters.monthlyNextNumber);
+  return out;
+}
+
+RaffleCounters decodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes) {
+  return RaffleCounters{ReadInt32(bytes, 0), ReadInt32(bytes, 4), ReadInt32(bytes, 8), ReadInt32(bytes, 12)};
+}
+
+std::array<uint8_t, TicketRecord::kSize> encode(const TicketRecord& ticket) {
+  std::array<uint8_t, TicketRecord::kSize> out{};
+  WriteCountedString(out, 0, ticket.owner);
+  out[kTicketReserved] = ticket.reserved;
+  out[kTicketState] = ticket.state;
+  out[kTicketKind] = ticket.kind;
+  WriteInt32(out, kTicketRaffleNumber, ticket.raffleNumber);
+  WriteInt32(out, kTicketTimeAmount, ticket.timeAmount);
+  WriteInt32(out, kTicketKbAmount, ticket.kbAmount);
+  WriteCountedString(out, kTicketNumbers, ticket.numbers);
+  return out;
+}
+
+TicketRecord decodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes) {
+  TicketRecord ticket;
+  ticket.owner = ReadCountedString<35>(bytes, 0);
+  ticket.reserved = bytes[kTicketReserved];
+  ticket.state = bytes[kTicketState];
+  ticket.kind = bytes[kTicketKind];
+  ticket.raffleNumber = ReadInt32(bytes, kTicketRaffleNumber);
+  ticket.timeAmount = ReadInt32(bytes, kTicketTimeAmount);
+  ticket.kbAmount = ReadInt32(bytes, kTicketKbAmount);
+  ticket.numbers = ReadCountedString<5>(bytes, kTicketNumbers);
+  return ticket;
+}
+
+std::array<uint8_t, LotteryAccount::kSize> encode(const LotteryAccount& account) {
+  std::array<uint8_t, LotteryAccount::kSize> out{};
+  WriteCountedString(out, 0, account.name);
+  WriteInt32(out, kAccountTimeSpent, account.timeSpent);
+  WriteInt32(out, kAccountTimeWon, account.timeWon);
+  WriteInt32(out, kAccountKbSpent, account.kbSpent);
+  WriteInt32(out, kAccountKbWon, account.kbWon);
+  WriteInt32(out, kAccountTimeBalance, account.timeBalance);
+  WriteInt32(out, kAccountKbBalance, account.kbBalance);
+  return out;
+}
+
+LotteryAccount decodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes) {
+  LotteryAccount account;
+  account.name = ReadCountedString<35>(bytes, 0);
+  account.timeSpent = ReadInt32(bytes, kAccountTimeSpent);
+  account.timeWon = ReadInt32(bytes, kAccountTimeWon);
+  account.kbSpent = ReadInt32(bytes, kAccountKbSpent);
+  account.kbWon = ReadInt32(bytes, kAccountKbWon);
+  account.timeBalance = ReadInt32(bytes, kAccountTimeBalance);
+  account.kbBalance = ReadInt32(bytes, kAccountKbBalance);
+  return account;
+}

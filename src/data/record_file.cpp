@@ -1,0 +1,46 @@
+#include "data/record_file.h"
+
+#include <utility>
+
+#include "platform/program_end.h"
+
+RecordFile RecordFile::Open(std::string_view dosName, std::size_t recordSize) {
+  return RecordFile(DosFile(dosName, DosFile::Mode::kOpenExisting), recordSize);
+}
+
+RecordFile RecordFile::Create(std::string_view dosName, std::size_t recordSize) {
+  return RecordFile(DosFile(dosName, DosFile::Mode::kCreate), recordSize);
+}
+
+int64_t RecordFile::byteLength() { return file_.size(); }
+
+int64_t RecordFile::recordCount() { return byteLength() / static_cast<int64_t>(recordSize_); }
+
+void RecordFile::seek(int64_t record) { position_ = record; }
+
+void RecordFile::read(std::span<uint8_t> out) {
+  const size_t got = file_.readAt(byteOffset(), out);
+  if (got < out.size()) throw RunTimeError{dos_error::kReadError, file_.name() + ": read past the end of the file"};
+  position_ += static_cast<int64_t>(out.size() / recordSize_);
+}
+
+std::size_t RecordFile::readSome(std::span<uint8_t> out) {
+  const size_t wholeRecords = out.size() / recordSize_;
+  const size_t got = file_.readAt(byteOffset(), out.first(wholeRecords * recordSize_));
+  position_ += static_cast<int64_t>(got / recordSize_);
+  return got / recordSize_;
+}
+
+void RecordFile::write(std::span<const uint8_t> records) {
+  file_.writeAt(byteOffset(), records);
+  position_ += static_cast<int64_t>(records.size() / recordSize_);
+}
+
+void RecordFile::writeAt(int64_t record, std::span<const uint8_t> records) {
+  seek(record);
+  write(records);
+}
+
+void RecordFile::sync() { file_.sync(); }
+
+void RecordFile::close() { file_.close(); }

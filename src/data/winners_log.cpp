@@ -1,0 +1,35 @@
+#include "data/winners_log.h"
+
+#include <span>
+#include <string>
+
+#include "platform/file_system.h"
+#include "util/stamps.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr int16_t kRuleLength = 80;
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+void CreateWithHeader(Clock& clock) {
+  DosFile log(kWinnersLogFile, DosFile::Mode::kCreate);
+  const std::string created = ClockStamp(clock);
+  const std::string title = "DAZIZevude v1.0 log file created at " + created + " on " + LongDate(clock) + "\r\n";
+  const std::string rule = RepeatChar(kRuleLength, '\xc4') + "\r\n";
+  log.writeAt(0, Bytes(title));
+  log.writeAt(static_cast<int64_t>(title.size()), Bytes(rule));
+  log.close();
+}
+
+}  // namespace
+
+void LogWinner(Clock& clock, std::string_view line) {
+  if (!FileExists(kWinnersLogFile)) CreateWithHeader(clock);
+  DosFile log(kWinnersLogFile, DosFile::Mode::kAppendText);
+  log.writeAt(0, Bytes(Clip(line) + "\r\n"));
+  log.close();
+}

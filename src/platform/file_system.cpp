@@ -1,0 +1,207 @@
+#include "platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "platform/program_end.h"
+
+namespace {
+
+int operationsBeforeFailure = 0;
+
+enum class Operation { kName, kRead, kWrite };
+
+char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+std::string UpperAscii(std::string_view text) {
+  std::string result(text);
+  std::transform(result.begin(), result.end(), result.begin(), [](char ch) { return UpperAscii(ch); });
+  return result;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperAscii(x) == UpperAscii(y);
+         });
+}
+
+// The DOS error number for a failed system call.
+int DosErrorFor(int error, Operation operation) {
+  switch (error) {
+    case ENOENT:
+      return dos_error::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return dos_error::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos_error::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return dos_error::kAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos_error::kWriteError;
+    default:
+      break;
+  }
+  switch (operation) {
+    case Operation::kRead:
+      return dos_error::kReadError;
+    case Operation::kWrite:
+      return dos_error::kWriteError;
+    case Operation::kName:
+      break;
+  }
+  return dos_error::kAccessDenied;
+}
+
+[[noreturn]] void Fail(std::string_view dosName, Operation operation, int error = errno) {
+  throw RunTimeError{DosErrorFor(error, operation), std::string(dosName) + ": " + std::strerror(error)};
+}
+
+// The test hook's countdown: the operation that brings it to zero fails before it starts.
+void CountOperation(std::string_view dosName) {
+  if (operationsBeforeFailure <= 0) return;
+  if (--operationsBeforeFailure > 0) return;
+  throw RunTimeError{dos_error::kWriteError, std::string(dosName) + ": stopped by the test hook"};
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat status;
+  return lstat(path.c_str(), &status) == 0;
+}
+
+// The entry of `directory` spelled like `name` ignoring case; the first in byte order when
+// several are, so the choice does not depend on the directory's order.
+std::optional<std::string> FindIgnoringCase(const std::string& directory, std::string_view name) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string_view candidate = entry->d_name;
+    if (candidate == "." || candidate == "..") continue;
+    if (SameIgnoringCase(candidate, name) && (!found || candidate < *found)) found = std::string(candidate);
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string ResolveDosName(std::string_view dosName) {
+  const std::string asked(dosName);
+  if (asked.empty() || EntryExists(asked)) return asked;
+  const size_t slash = asked.rfind('/');
+  const std::string prefix = slash == std::string::npos ? "" : asked.substr(0, slash + 1);
+  const std::string name = asked.substr(prefix.size());
+  if (const auto match = FindIgnoringCase(prefix.empty() ? "." : prefix, name)) return prefix + *match;
+  return prefix + UpperAscii(name);
+}
+
+bool IsRegularFile(std::string_view dosName) {
+  struct stat status;
+  return stat(ResolveDosName(dosName).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void EraseFile(std::string_view dosName) {
+  CountOperation(dosName);
+  if (unlink(ResolveDosName(dosName).c_str()) != 0) Fail(dosName, Operation::kName);
+}
+
+void RenameFile(std::string_view from, std::string_view to) {
+  CountOperation(from);
+  if (rename(ResolveDosName(from).c_str(), ResolveDosName(to).c_str()) != 0) Fail(from, Operation::kName);
+}
+
+DosFile::DosFile(std::string_view dosName, Mode mode)
+    : append_(mode == Mode::kAppendText), name_(dosName) {
+  CountOperation(name_);
+  int flags = O_RDWR;
+  if (mode == Mode::kReadOnly) flags = O_RDONLY;
+  if (mode == Mode::kCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
+  if (mode == Mode::kAppendText) flags = O_WRONLY | O_CREAT | O_APPEND;
+  const std::string path = ResolveDosName(dosName);
+  do {
+    fd_ = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) Fail(name_, Operation::kName);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), append_(other.append_), name_(std::move(other.name_)) {}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    append_ = other.append_;
+    name_ = std::move(other.name_);
+  }
+  return *this;
+}
+
+DosFile::~DosFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t DosFile::size() {
+  CountOperation(name_);
+  struct stat status;
+  if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
+  return status.st_size;
+}
+
+size_t DosFile::readAt(int64_t offset, std::span<uint8_t> buffer) {
+  CountOperation(name_);
+  size_t done = 0;
+  while (done < buffer.size()) {
+    const ssize_t n = pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(name_, Operation::kRead);
+    if (n == 0) break;  // end of file
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void DosFile::writeAt(int64_t offset, std::span<const uint8_t> bytes) {
+  CountOperation(name_);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const uint8_t* from = bytes.data() + done;
+    const size_t count = bytes.size() - done;
+    const ssize_t n = append_ ? write(fd_, from, count) : pwrite(fd_, from, count, offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) Fail(name_, Operation::kWrite);
+    if (n == 0) Fail(name_, Operation::kWrite, ENOSPC);  // no progress: the disk is full
+    done += static_cast<size_t>(n);
+  }
+}
+
+void DosFile::sync() {
+  CountOperation(name_);
+  if (fsync(fd_) != 0) Fail(name_, Operation::kWrite);
+}
+
+void DosFile::close() {
+  CountOperation(name_);
+  // The descriptor is gone whatever close() answers (EINTR included), so it is never
+  // closed twice.
+  const int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0 && errno != EINTR) Fail(name_, Operation::kWrite);
+}
+
+void FailFileOperationAfter(int operations) { operationsBeforeFailure = std::max(operations, 0); }

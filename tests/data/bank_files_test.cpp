@@ -1,0 +1,100 @@
+#include "data/bank_files.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "data/record_bytes.h"
+#include "fakes/fake_platform.h"
+
+namespace {
+
+const std::string kRule(70, '\xc4');
+
+std::vector<uint8_t> EntryBytes(std::string_view name, std::string_view text) {
+  return RecordBytes(121).text(0, name).text(36, "03-07-96").text(45, text);
+}
+
+BankAccountRecord Account(std::string_view name, int32_t minutes, int32_t kbytes) {
+  BankAccountRecord account;
+  account.raw[0] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), account.raw.begin() + 1);
+  account.setTimeBalance(minutes);
+  account.setKbBalance(kbytes);
+  return account;
+}
+
+class AddBankbookEntryTest : public testing::Test {
+ protected:
+  TemporaryDirectory directory;
+  FakeClock clock;  // 7 March 1996, 09:05:03
+};
+
+TEST_F(AddBankbookEntryTest, TheCurrentAccountGetsItsBalanceAndARule) {
+  AddBankbookEntry(clock, Account("Test Caller", 25, 300), "Test Caller",
+                   "DAZIZevude Lottery Games - Transfer In 5 minute(s).");
+  EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"),
+            Concat({EntryBytes("Test Caller", "[03-07-96 - 09:05] DAZIZevude Lottery Games - Transfer In 5 minute(s)."),
+                    EntryBytes("Test Caller", " [Account Balance] 25 minute(s) 300 Kbyte(s)"),
+                    EntryBytes("Test Caller", kRule)}));
+}
+
+TEST_F(AddBankbookEntryTest, ANameThatDiffersInAnyWayGetsTheEntryAlone) {
+  for (const char* stored : {"Test Caller ", "test caller", "Test Calle"}) {
+    std::remove("BANKBOOK.DAT");
+    AddBankbookEntry(clock, Account(stored, 25, 300), "Test Caller", "Hi");
+    EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes("Test Caller", "[03-07-96 - 09:05] Hi")) << stored;
+  }
+}
+
+TEST_F(AddBankbookEntryTest, NegativeBalancesShowAMinusSign) {
+  AddBankbookEntry(clock, Account("Test Caller", -5, -2147483647 - 1), "Test Caller", "Hi");
+  const std::vector<uint8_t> file = ReadFileBytes("BANKBOOK.DAT");
+  ASSERT_EQ(file.size(), 3 * 121u);
+  EXPECT_EQ(std::vector<uint8_t>(file.begin() + 121, file.begin() + 242),
+            EntryBytes("Test Caller", " [Account Balance] -5 minute(s) -2147483648 Kbyte(s)"));
+}
+
+TEST_F(AddBankbookEntryTest, LongTextsAreCutToTheirFields) {
+  const std::string message(60, 'm');
+  const std::string name = std::string(35, 'N') + "XYZ";
+  AddBankbookEntry(clock, Account("Somebody Else", 0, 0), name, message);
+  EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes(std::string(35, 'N'), "[03-07-96 - 09:05] " + std::string(56, 'm')));
+}
+
+TEST_F(AddBankbookEntryTest, AppendsAtTheEndOfTheLastWholeEntry) {
+  const std::vector<uint8_t> older = RecordBytes(121).text(0, "Somebody").text(36, "01-01-96").text(45, "old");
+  WriteFileBytes("bankbook.dat", Concat({older, std::vector<uint8_t>(50, 0xEE)}));
+  clock.advance(60 * 1000);
+  AddBankbookEntry(clock, Account("Test Caller", 1, 2), "Test Caller", "Hi");
+  EXPECT_EQ(ReadFileBytes("bankbook.dat"),
+            Concat({older, EntryBytes("Test Caller", "[03-07-96 - 09:06] Hi"),
+                    EntryBytes("Test Caller", " [Account Balance] 1 minute(s) 2 Kbyte(s)"),
+                    EntryBytes("Test Caller", kRule)}));
+  EXPECT_FALSE(PathExists("BANKBOOK.DAT"));
+}
+
+TEST(SaveBankAccountTest, ChangesOnlyTheBalancesOfTheCallersRecord) {
+  TemporaryDirectory directory;
+  std::vector<uint8_t> file(3 * 151);
+  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 13 + 5);
+  WriteFileBytes("DEPOSIT.DAT", file);
+
+  BankAccountRecord account =
+      decodeBankAccount(std::span<const uint8_t, 151>(file.data() + 151, 151));
+  account.setTimeBalance(77);
+  account.setKbBalance(-1);
+  SaveBankAccount(account, 1);
+
+  const uint8_t balances[] = {0x4D, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::copy(std::begin(balances), std::end(balances), file.begin() + 151 + 40);
+  EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), file);
+}
+
+TEST(SaveBankAccountTest, AMissingFileEndsTheRun) {
+  TemporaryDirectory directory;
+  EXPECT_EQ(RunTimeErrorOf([] { SaveBankAccount(BankAccountRecord{}, 0); }).code, 2);
+  EXPECT_FALSE(PathExists("DEPOSIT.DAT"));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include "data/lottery_files.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "data/record_bytes.h"
+#include "fakes/fake_platform.h"
+#include "platform/file_system.h"
+
+namespace {
+
+std::vector<uint8_t> CountersBytes(int32_t weeklySold, int32_t monthlySold, int32_t weeklyNext, int32_t monthlyNext) {
+  return RecordBytes(16).int32(0, weeklySold).int32(4, monthlySold).int32(8, weeklyNext).int32(12, monthlyNext);
+}
+
+TicketRecord NewTicket(GameKind kind, std::string_view numbers = "") {
+  TicketRecord ticket;
+  ticket.owner = "Test Caller ";
+  ticket.state = 1;
+  ticket.kind = static_cast<uint8_t>(kind);
+  ticket.timeAmount = 10;
+  ticket.kbAmount = 100;
+  ticket.numbers = numbers;
+  return ticket;
+}
+
+std::vector<uint8_t> TicketBytes(uint8_t kind, int32_t raffleNumber, std::string_view numbers) {
+  return RecordBytes(57)
+      .text(0, "Test Caller ")
+      .put(36, {0, 1, kind})
+      .int32(39, raffleNumber)
+      .int32(43, 10)
+      .int32(47, 100)
+      .text(51, numbers);
+}
+
+class AppendTicketTest : public testing::Test {
+ protected:
+  AppendTicketTest() {
+    WriteFileBytes("GAMEDATA.DAT", CountersBytes(0, 0, 1000, 1000));
+    WriteFileBytes("TICKETS.DAT", {});
+  }
+  void TearDown() override { FailFileOperationAfter(0); }
+
+  TemporaryDirectory directory;
+  RaffleCounters counters{0, 0, 1000, 1000};
+};
+
+TEST_F(AppendTicketTest, RaffleTicketsAreNumberedPerPeriodFrom1000) {
+  TicketRecord first = NewTicket(GameKind::WeeklyRaffle);
+  TicketRecord second = NewTicket(GameKind::WeeklyRaffle);
+  TicketRecord monthly = NewTicket(GameKind::MonthlyRaffle);
+  AppendTicket(first, counters);
+  AppendTicket(second, counters);
+  AppendTicket(monthly, counters);
+
+  EXPECT_EQ(first.raffleNumber, 1000);
+  EXPECT_EQ(second.raffleNumber, 1001);
+  EXPECT_EQ(monthly.raffleNumber, 1000);
+  EXPECT_EQ(counters, (RaffleCounters{2, 1, 1002, 1001}));
+  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CountersBytes(2, 1, 1002, 1001));
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Concat({TicketBytes(6, 1000, ""), TicketBytes(6, 1001, ""),
+                                                  TicketBytes(7, 1000, "")}));
+}
+
+TEST_F(AppendTicketTest, AfterAResetTheNextRaffleTicketIs1000Again) {
+  counters = RaffleCounters{0, 4, 1000, 1004};
+  TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
+  AppendTicket(ticket, counters);
+  EXPECT_EQ(ticket.raffleNumber, 1000);
+  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CountersBytes(1, 4, 1001, 1004));
+}
+
+TEST_F(AppendTicketTest, EveryKindRewritesTheCountersFromMemory) {
+  // What the file holds is not read back: the copy in memory is what counts.
+  WriteFileBytes("GAMEDATA.DAT", CountersBytes(9, 9, 1009, 1009));
+  counters = RaffleCounters{3, 5, 1003, 1005};
+  for (const GameKind kind : {GameKind::DailyPick3, GameKind::WeeklyPick3, GameKind::MonthlyPick3,
+                              GameKind::WeeklySuperJackpot, GameKind::MonthlySuperJackpot}) {
+    WriteFileBytes("GAMEDATA.DAT", CountersBytes(9, 9, 1009, 1009));
+    TicketRecord ticket = NewTicket(kind, "123");
+    AppendTicket(ticket, counters);
+    EXPECT_EQ(ticket.raffleNumber, 0);
+    EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CountersBytes(3, 5, 1003, 1005)) << "kind " << int(kind);
+  }
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT").size(), 5 * 57u);
+}
+
+TEST_F(AppendTicketTest, CreatesTheTicketFileWhenMissing) {
+  std::remove("TICKETS.DAT");
+  TicketRecord ticket = NewTicket(GameKind::DailyPick3, "907");
+  AppendTicket(ticket, counters);
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), TicketBytes(1, 0, "907"));
+}
+
+TEST_F(AppendTicketTest, AppendsOverATrailingPartialRecord) {
+  const std::vector<uint8_t> kept = TicketBytes(2, 0, "111");
+  WriteFileBytes("TICKETS.DAT", Concat({kept, std::vector<uint8_t>(20, 0xEE)}));
+  TicketRecord ticket = NewTicket(GameKind::WeeklySuperJackpot, "12345");
+  AppendTicket(ticket, counters);
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Concat({kept, TicketBytes(4, 0, "12345")}));
+}
+
+TEST_F(AppendTicketTest, AMissingCountersFileEndsTheRunBeforeTheTicket) {
+  std::remove("GAMEDATA.DAT");
+  TicketRecord ticket = NewTicket(GameKind::DailyPick3, "123");
+  EXPECT_EQ(RunTimeErrorOf([&] { AppendTicket(ticket, counters); }).code, 2);
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), std::vector<uint8_t>{});
+  EXPECT_FALSE(PathExists("gamedata.dat") || PathExists("GAMEDATA.DAT"));
+}
+
+// Stops the run at every file operation in turn: the ticket never reaches the disk before
+// its counters, and one stop falls exactly between the two writes.
+TEST_F(AppendTicketTest, TheCountersAreOnDiskBeforeTheTicket) {
+  bool stoppedBetweenTheWrites = false;
+  for (int step = 1;; ++step) {
+    ASSERT_LT(step, 50) << "AppendTicket never finished";
+    TemporaryDirectory run;
+    WriteFileBytes("GAMEDATA.DAT", CountersBytes(0, 0, 1000, 1000));
+    WriteFileBytes("TICKETS.DAT", {});
+    RaffleCounters memory{0, 0, 1000, 1000};
+    TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
+
+    FailFileOperationAfter(step);
+    bool finished = true;
+    try {
+      AppendTicket(ticket, memory);
+    } catch (const RunTimeError& error) {
+      finished = false;
+      EXPECT_EQ(error.code, 101);
+    }
+    FailFileOperationAfter(0);
+
+    const bool countersWritten = ReadFileBytes("GAMEDATA.DAT") == CountersBytes(1, 0, 1001, 1000);
+    const bool ticketWritten = ReadFileBytes("TICKETS.DAT") == TicketBytes(6, 1000, "");
+    if (ticketWritten) {
+      EXPECT_TRUE(countersWritten) << "step " << step;
+    }
+    if (countersWritten && !ticketWritten) stoppedBetweenTheWrites = true;
+    if (finished) {
+      EXPECT_TRUE(countersWritten && ticketWritten);
+      break;
+    }
+  }
+  EXPECT_TRUE(stoppedBetweenTheWrites);
+}
+
+TEST(SaveLotteryAccountTest, RewritesOnlyTheAccountsRecord) {
+  TemporaryDirectory directory;
+  const std::vector<uint8_t> first = RecordBytes(60).text(0, "Alice").int32(36, 7);
+  const std::vector<uint8_t> third = RecordBytes(60).text(0, "Carol").int32(56, -3);
+  WriteFileBytes("USERDATA.DAT", Concat({first, RecordBytes(60).text(0, "Bob"), third}));
+
+  LotteryAccount bob;
+  bob.name = "Bob";
+  bob.timeSpent = 1;
+  bob.timeWon = 2;
+  bob.kbSpent = 3;
+  bob.kbWon = 4;
+  bob.timeBalance = 5;
+  bob.kbBalance = -6;
+  SaveLotteryAccount(bob, 1);
+
+  const std::vector<uint8_t> saved =
+      RecordBytes(60).text(0, "Bob").int32(36, 1).int32(40, 2).int32(44, 3).int32(48, 4).int32(52, 5).int32(56, -6);
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Concat({first, saved, third}));
+}
+
+TEST(SaveLotteryAccountTest, AMissingFileEndsTheRun) {
+  TemporaryDirectory directory;
+  EXPECT_EQ(RunTimeErrorOf([] { SaveLotteryAccount(LotteryAccount{}, 0); }).code, 2);
+  EXPECT_FALSE(PathExists("USERDATA.DAT"));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "data/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "data/record_bytes.h"
+#include "fakes/fake_platform.h"
+
+namespace {
+
+constexpr std::size_t kSize = 4;
+
+std::vector<uint8_t> Records(int count, std::size_t tail = 0) {
+  std::vector<uint8_t> bytes;
+  for (int r = 0; r < count; ++r) bytes.insert(bytes.end(), kSize, static_cast<uint8_t>('a' + r));
+  bytes.insert(bytes.end(), tail, '#');
+  return bytes;
+}
+
+class RecordFileTest : public testing::Test {
+ protected:
+  TemporaryDirectory directory;
+};
+
+TEST_F(RecordFileTest, OpeningAMissingFileIsFileNotFound) {
+  const RunTimeError error = RunTimeErrorOf([] { RecordFile::Open("TICKETS.DAT", kSize); });
+  EXPECT_EQ(error.code, 2);
+  EXPECT_EQ(error.detail, "TICKETS.DAT: No such file or directory");
+}
+
+TEST_F(RecordFileTest, OpeningAnUnreadableFileIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  WriteFileBytes("DEPOSIT.DAT", Records(1));
+  ASSERT_EQ(chmod("DEPOSIT.DAT", 0), 0);
+  EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Open("DEPOSIT.DAT", kSize); }).code, 5);
+}
+
+TEST_F(RecordFileTest, OpeningADirectoryIsAccessDenied) {
+  ASSERT_EQ(mkdir("DEPOSIT.DAT", 0755), 0);
+  EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Open("DEPOSIT.DAT", kSize); }).code, 5);
+  EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Create("DEPOSIT.DAT", kSize); }).code, 5);
+}
+
+TEST_F(RecordFileTest, CountsOnlyWholeRecords) {
+  WriteFileBytes("TICKETS.DAT", Records(3, 2));
+  RecordFile file = RecordFile::Open("TICKETS.DAT", kSize);
+  EXPECT_EQ(file.byteLength(), 14);
+  EXPECT_EQ(file.recordCount(), 3);
+  file.close();
+}
+
+TEST_F(RecordFileTest, AShortReadIsAReadError) {
+  WriteFileBytes("TICKETS.DAT", Records(1, 2));
+  RecordFile file = RecordFile::Open("TICKETS.DAT", kSize);
+  std::vector<uint8_t> record(kSize);
+  file.read(record);
+  EXPECT_EQ(record, Records(1));
+  EXPECT_EQ(file.position(), 1);
+  const RunTimeError error = RunTimeErrorOf([&] { file.read(record); });
+  EXPECT_EQ(error.code, 100);
+  EXPECT_EQ(error.detail.rfind("TICKETS.DAT: ", 0), 0u) << error.detail;
+  file.seek(5);
+  EXPECT_EQ(RunTimeErrorOf([&] { file.read(record); }).code, 100);
+}
+
+TEST_F(RecordFileTest, ReadSomeDeliversWholeRecordsOnly) {
+  WriteFileBytes("TICKETS.DAT", Records(3, 3));
+  RecordFile file = RecordFile::Open("TICKETS.DAT", kSize);
+  std::vector<uint8_t> block(2 * kSize + 3, 0);  // room for two and a half records
+  ASSERT_EQ(file.readSome(block), 2u);
+  EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 2 * kSize), Records(2));
+  EXPECT_EQ(file.position(), 2);
+  ASSERT_EQ(file.readSome(block), 1u);  // the partial tail is left out
+  EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + kSize), std::vector<uint8_t>(kSize, 'c'));
+  EXPECT_EQ(file.position(), 3);
+  EXPECT_EQ(file.readSome(block), 0u);
+}
+
+TEST_F(RecordFileTest, WritesAtRecordPositions) {
+  RecordFile file = RecordFile::Create("USERDATA.DAT", kSize);
+  file.write(Records(2));
+  EXPECT_EQ(file.position(), 2);
+  file.writeAt(1, std::vector<uint8_t>(kSize, 'z'));
+  file.writeAt(3, std::vector<uint8_t>(kSize, 'y'));  // past the end: the gap reads as zeros
+  file.sync();
+  file.close();
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Concat({Records(1), std::vector<uint8_t>(kSize, 'z'), Zeros(kSize),
+                                                   std::vector<uint8_t>(kSize, 'y')}));
+}
+
+TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
+  WriteFileBytes("tempdel!.dat", Records(2));
+  RecordFile::Create("TEMPDEL!.DAT", kSize).close();
+  EXPECT_EQ(ReadFileBytes("tempdel!.dat"), std::vector<uint8_t>{});
+  EXPECT_FALSE(PathExists("TEMPDEL!.DAT"));
+}
+
+}  // namespace

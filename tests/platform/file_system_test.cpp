@@ -1,0 +1,197 @@
+#include "platform/file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_platform.h"
+#include "platform/program_end.h"
+
+namespace {
+
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+template <typename Body>
+RunTimeError ErrorOf(Body body) {
+  try {
+    body();
+  } catch (const RunTimeError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no run-time error";
+  return RunTimeError{0, ""};
+}
+
+class FileSystemTest : public testing::Test {
+ protected:
+  void TearDown() override { FailFileOperationAfter(0); }
+  TemporaryDirectory directory;
+};
+
+TEST_F(FileSystemTest, ResolvesTheExactNameFirstThenAnySpellingThenUpperCase) {
+  WriteFileBytes("Tickets.Dat", {1});
+  WriteFileBytes("TICKETS.DAT", {2});
+  WriteFileBytes("userdata.dat", {3});
+  EXPECT_EQ(ResolveDosName("Tickets.Dat"), "Tickets.Dat");
+  EXPECT_EQ(ResolveDosName("TICKETS.DAT"), "TICKETS.DAT");
+  EXPECT_EQ(ResolveDosName("USERDATA.DAT"), "userdata.dat");
+  EXPECT_EQ(ResolveDosName("UserData.Dat"), "userdata.dat");
+  EXPECT_EQ(ResolveDosName("winners.log"), "WINNERS.LOG");
+}
+
+TEST_F(FileSystemTest, ResolvesWithinAGivenDirectory) {
+  std::filesystem::create_directory("node1");
+  WriteFileBytes("node1/dorinfo1.def", {1});
+  EXPECT_EQ(ResolveDosName("node1/DORINFO1.DEF"), "node1/dorinfo1.def");
+  EXPECT_EQ(ResolveDosName("node1/new.dat"), "node1/NEW.DAT");
+  EXPECT_TRUE(IsRegularFile("node1/DORINFO1.DEF"));
+}
+
+TEST_F(FileSystemTest, ADirectoryIsNotARegularFile) {
+  std::filesystem::create_directory("gamedata.dat");
+  EXPECT_FALSE(IsRegularFile("GAMEDATA.DAT"));
+  EXPECT_FALSE(IsRegularFile("MISSING.DAT"));
+}
+
+TEST_F(FileSystemTest, CreatesANewFileUnderTheUpperCaseName) {
+  DosFile file("bankbook.dat", DosFile::Mode::kCreate);
+  file.close();
+  EXPECT_TRUE(PathExists("BANKBOOK.DAT"));
+  EXPECT_FALSE(PathExists("bankbook.dat"));
+}
+
+TEST_F(FileSystemTest, CreateTruncatesTheFileInItsOwnSpelling) {
+  WriteFileBytes("tickets.dat", {1, 2, 3});
+  DosFile file("TICKETS.DAT", DosFile::Mode::kCreate);
+  EXPECT_EQ(file.size(), 0);
+  file.close();
+  EXPECT_FALSE(PathExists("TICKETS.DAT"));
+}
+
+TEST_F(FileSystemTest, ReadsAndWritesAtByteOffsets) {
+  WriteFileBytes("DATA.DAT", {1, 2, 3, 4, 5});
+  DosFile file("DATA.DAT", DosFile::Mode::kOpenExisting);
+  file.writeAt(3, std::vector<uint8_t>{9, 9, 9});
+  std::vector<uint8_t> buffer(8, 0xEE);
+  EXPECT_EQ(file.readAt(1, buffer), 5u);
+  EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + 5), (std::vector<uint8_t>{2, 3, 9, 9, 9}));
+  EXPECT_EQ(file.readAt(6, buffer), 0u);
+  file.sync();
+  file.close();
+  EXPECT_EQ(ReadFileBytes("DATA.DAT"), (std::vector<uint8_t>{1, 2, 3, 9, 9, 9}));
+}
+
+TEST_F(FileSystemTest, AppendModeWritesAtTheEndAndCreatesTheFile) {
+  {
+    DosFile log("LOG.TXT", DosFile::Mode::kAppendText);
+    log.writeAt(0, Bytes("one\r\n"));
+    log.close();
+  }
+  DosFile log("log.txt", DosFile::Mode::kAppendText);
+  log.writeAt(0, Bytes("two\r\n"));
+  log.close();
+  EXPECT_EQ(ReadFileBytes("LOG.TXT"), (std::vector<uint8_t>{'o', 'n', 'e', '\r', '\n', 't', 'w', 'o', '\r', '\n'}));
+}
+
+TEST_F(FileSystemTest, RenameReplacesTheTargetInItsOwnSpelling) {
+  WriteFileBytes("tickets.dat", {1});
+  WriteFileBytes("TEMPDEL!.DAT", {2});
+  RenameFile("TEMPDEL!.DAT", "TICKETS.DAT");
+  EXPECT_FALSE(PathExists("TEMPDEL!.DAT"));
+  EXPECT_FALSE(PathExists("TICKETS.DAT"));
+  EXPECT_EQ(ReadFileBytes("tickets.dat"), std::vector<uint8_t>{2});
+}
+
+TEST_F(FileSystemTest, EraseRemovesTheFileInAnySpelling) {
+  WriteFileBytes("tickets.dat", {1});
+  EraseFile("TICKETS.DAT");
+  EXPECT_FALSE(PathExists("tickets.dat"));
+  EXPECT_EQ(ErrorOf([] { EraseFile("TICKETS.DAT"); }).code, dos_error::kFileNotFound);
+}
+
+TEST_F(FileSystemTest, OpenFailuresCarryTheirDosNumbers) {
+  WriteFileBytes("plain.txt", {1});
+  std::filesystem::create_directory("deposit.dat");
+
+  const RunTimeError missing = ErrorOf([] { DosFile("MISSING.DAT", DosFile::Mode::kOpenExisting); });
+  EXPECT_EQ(missing.code, dos_error::kFileNotFound);
+  EXPECT_EQ(missing.detail, "MISSING.DAT: No such file or directory");
+
+  const RunTimeError notADirectory = ErrorOf([] { DosFile("plain.txt/X.DAT", DosFile::Mode::kCreate); });
+  EXPECT_EQ(notADirectory.code, dos_error::kPathNotFound);
+
+  const RunTimeError directoryOpened = ErrorOf([] { DosFile("DEPOSIT.DAT", DosFile::Mode::kOpenExisting); });
+  EXPECT_EQ(directoryOpened.code, dos_error::kAccessDenied);
+  EXPECT_EQ(directoryOpened.detail, "DEPOSIT.DAT: Is a directory");
+}
+
+TEST_F(FileSystemTest, APermissionRefusalIsAccessDenied) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  WriteFileBytes("DEPOSIT.SEC", {1});
+  ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
+  EXPECT_EQ(ErrorOf([] { DosFile("DEPOSIT.SEC", DosFile::Mode::kOpenExisting); }).code, dos_error::kAccessDenied);
+}
+
+TEST_F(FileSystemTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
+  WriteFileBytes("A.DAT", {1});
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowestFree = dup(0);
+  ASSERT_GE(lowestFree, 0);
+  ::close(lowestFree);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const int code = ErrorOf([] { DosFile("A.DAT", DosFile::Mode::kOpenExisting); }).code;
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(code, dos_error::kTooManyOpenFiles);
+}
+
+TEST_F(FileSystemTest, AFullDiskIsAWriteError) {
+  if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  DosFile full("/dev/full", DosFile::Mode::kOpenExisting);
+  const RunTimeError error = ErrorOf([&] { full.writeAt(0, Bytes("x")); });
+  EXPECT_EQ(error.code, dos_error::kWriteError);
+  EXPECT_EQ(error.detail, "/dev/full: No space left on device");
+}
+
+TEST_F(FileSystemTest, AFailedReadIsAReadError) {
+  DosFile writeOnly("LOG.TXT", DosFile::Mode::kAppendText);
+  std::vector<uint8_t> buffer(4);
+  EXPECT_EQ(ErrorOf([&] { writeOnly.readAt(0, buffer); }).code, dos_error::kReadError);
+}
+
+TEST_F(FileSystemTest, TheTestHookStopsTheNthOperationWithoutDoingIt) {
+  DosFile file("A.DAT", DosFile::Mode::kCreate);
+  FailFileOperationAfter(2);
+  file.writeAt(0, Bytes("ab"));  // the first operation from now goes through
+  const RunTimeError error = ErrorOf([&] { file.writeAt(2, Bytes("cd")); });
+  EXPECT_EQ(error.code, dos_error::kWriteError);
+  EXPECT_EQ(ReadFileBytes("A.DAT"), (std::vector<uint8_t>{'a', 'b'}));
+  file.writeAt(2, Bytes("ef"));  // it fires once
+  file.close();
+  EXPECT_EQ(ReadFileBytes("A.DAT"), (std::vector<uint8_t>{'a', 'b', 'e', 'f'}));
+}
+
+TEST_F(FileSystemTest, TheTestHookCountsOpensRenamesAndErases) {
+  WriteFileBytes("A.DAT", {1});
+  FailFileOperationAfter(1);
+  EXPECT_EQ(ErrorOf([] { RenameFile("A.DAT", "B.DAT"); }).code, dos_error::kWriteError);
+  EXPECT_TRUE(PathExists("A.DAT"));
+  FailFileOperationAfter(1);
+  EXPECT_EQ(ErrorOf([] { EraseFile("A.DAT"); }).code, dos_error::kWriteError);
+  EXPECT_TRUE(PathExists("A.DAT"));
+  FailFileOperationAfter(1);
+  EXPECT_EQ(ErrorOf([] { DosFile("NEW.DAT", DosFile::Mode::kCreate); }).code, dos_error::kWriteError);
+  EXPECT_FALSE(PathExists("NEW.DAT"));
+}
+
+}  // namespace
