@@ -1,0 +1,235 @@
+#include "games/purchase_menu.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "console/door_output.h"
+#include "console/key_wait.h"
+#include "console/status_line.h"
+#include "data/bank_files.h"
+#include "data/byte_order.h"
+#include "data/lottery_files.h"
+#include "door.h"
+#include "games/prices_and_rules.h"
+#include "util/number_text.h"
+#include "util/text.h"
+
+namespace {
+
+struct Period {
+  char key;  // upper case, as the period prompt compares it
+  const char* pricePrefix;
+  GameKind kind;
+};
+
+struct Game {
+  const char* header;
+  std::vector<Period> periods;
+  const char* periodPrompt;
+  uint8_t digits;  // 0: a numbered raffle ticket
+};
+
+const Game kPick3{"\x1b[33;1mPick 3 Ticket\x1b[0m",
+                  {{'D', "\x1b[36;1mTicket price (Daily): ", GameKind::DailyPick3},
+                   {'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklyPick3},
+                   {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlyPick3}},
+                  "\x1b[35;1mDo you want a (D)aily, (W)eekly or (M)onthly Ticket? (d,w,m): \x1b[0m",
+                  3};
+
+const Game kSuperJackpot{"\x1b[33;1mSuper JackPOT Ticket\x1b[0m",
+                         {{'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklySuperJackpot},
+                          {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlySuperJackpot}},
+                         "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m",
+                         5};
+
+const Game kRaffle{"\x1b[33;1mRaffle Ticket\x1b[0m",
+                   {{'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklyRaffle},
+                    {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlyRaffle}},
+                   "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m",
+                   0};
+
+std::string MenuEntry(char key, const std::string& label) {
+  return std::string("    \x1b[37;1m[\x1b[33m") + key + "\x1b[37m]\x1b[0m\x1b[36m " + label;
+}
+
+void ShowMenu(Door& door) {
+  SendLine(door, "\x1b[31;1mPurchase Ticket\x1b[0m\x1b[36m");
+  SendLine(door, RepeatChar(79, '\xc4'));
+  SendLine(door, "\x1b[36;1mYour Bank Account:");
+  SendLine(door, "\x1b[0m\x1b[36m     Time Balance: \x1b[31;1m" + DecimalText(door.bank.timeBalance()) +
+                     "\x1b[0m\x1b[36m minute(s)");
+  SendLine(door, "\x1b[0m\x1b[36m       KB Balance: \x1b[31;1m" + DecimalText(door.bank.kbBalance()) +
+                     "\x1b[0m\x1b[36m KByte(s)");
+  SendLine(door, "");
+  SendLine(door, "\x1b[36;1mAvailable Games:");
+  SendLine(door, "");
+  SendLine(door, MenuEntry('a', "Pick 3"));
+  SendLine(door, MenuEntry('b', "Super JackPOT"));
+  SendLine(door, MenuEntry('c', "Raffle"));
+  SendLine(door, MenuEntry('d', "Ticket Prices/Prizes"));
+  SendLine(door, "");
+  SendLine(door, MenuEntry('h', "Help"));
+  SendLine(door, "");
+  SendLine(door, MenuEntry('-', "Main Menu"));
+  SendLine(door, "");
+  SendText(door, "\x1b[37;1m[\x1b[33m" + door.session.minutesLeftText + "\x1b[37m]\x1b[0m\x1b[36m Select a game:");
+}
+
+char WaitMenuChoice(Door& door) {
+  const std::string offered = "abcdh-";
+  while (true) {
+    WaitKey(door);
+    const char key = LowerChar(static_cast<char>(door.session.lastKey));
+    if (offered.find(key) != std::string::npos) return key;
+  }
+}
+
+const Period& WaitPeriodChoice(Door& door, const Game& game) {
+  while (true) {
+    WaitKey(door);
+    const char key = UpperChar(static_cast<char>(door.session.lastKey));
+    for (const Period& period : game.periods) {
+      if (period.key == key) return period;
+    }
+  }
+}
+
+void OfferPeriods(Door& door, const Game& game) {
+  SendLine(door, game.header);
+  for (const Period& period : game.periods) {
+    const PriceEntry& price = door.config.price(period.kind);
+    SendLine(door, period.pricePrefix + DecimalText(price.timeCost) + " minute(s) and " + DecimalText(price.kbCost) +
+                       " KByte(s).");
+  }
+  SendText(door, game.periodPrompt);
+}
+
+void SetUpTicket(Door& door, GameKind kind) {
+  const PriceEntry& price = door.config.price(kind);
+  door.ticket = TicketRecord{};
+  door.ticket.kind = static_cast<uint8_t>(kind);
+  door.ticket.timeAmount = price.timeCost;
+  door.ticket.kbAmount = price.kbCost;
+  door.ticket.owner = door.lottery.name;
+  door.ticket.state = static_cast<uint8_t>(TicketState::NotProcessed);
+  door.ticket.reserved = 0;
+  door.ticket.raffleNumber = 0;  // a raffle ticket gets its number when it is appended
+}
+
+bool CanAfford(const Door& door) {
+  return door.bank.timeBalance() >= door.ticket.timeAmount && door.bank.kbBalance() >= door.ticket.kbAmount;
+}
+
+void RefuseSale(Door& door) {
+  SendLine(door, "\x1b[0m\x1b[36mSorry, you do not have enough time/KB in your bank account to purchase this");
+  SendLine(door, "ticket.  Please deposit more time and KB into your account, and try again!");
+  PressEnter(door);
+}
+
+// Bank first, then counters and ticket, then the lottery totals: every key wait of a sale
+// lies before or after this sequence, so a hang-up never splits it.
+void RecordSale(Door& door) {
+  door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} - door.ticket.timeAmount));
+  door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} - door.ticket.kbAmount));
+  SaveBankAccount(door.bank, door.bankIndex);
+  AppendTicket(door.ticket, door.counters);
+  SendLine(door, "\x1b[31;1mTicket Sold.\x1b[0m");
+  door.lottery.timeSpent = Wrap32(int64_t{door.lottery.timeSpent} + door.ticket.timeAmount);
+  door.lottery.kbSpent = Wrap32(int64_t{door.lottery.kbSpent} + door.ticket.kbAmount);
+  SaveLotteryAccount(door.lottery, door.lotteryIndex);
+}
+
+void SellTicket(Door& door, const Game& game) {
+  OfferPeriods(door, game);
+  const Period& period = WaitPeriodChoice(door, game);
+  EchoKey(door);
+  SetUpTicket(door, period.kind);
+  if (!CanAfford(door)) {
+    RefuseSale(door);
+    return;
+  }
+  if (game.digits > 0) {
+    ChooseNumbers(door, game.digits);
+  } else {
+    door.ticket.numbers = "";
+  }
+  RecordSale(door);
+  PressEnter(door);
+}
+
+void ShowConfirmPrompt(Door& door) {
+  SendText(door, "\x1b[36;1mYour number: \x1b[31m" + door.ticket.numbers.str() +
+                     "\x1b[36m.  Correct? [y,n]: \x1b[0m");
+}
+
+bool WaitYesOrNo(Door& door) {
+  while (true) {
+    WaitKey(door);
+    const char key = UpperChar(static_cast<char>(door.session.lastKey));
+    if (key == 'Y') return true;
+    if (key == 'N') return false;
+  }
+}
+
+char WaitDigit(Door& door) {
+  while (true) {
+    WaitKey(door);
+    const char key = static_cast<char>(door.session.lastKey);
+    if (key >= '0' && key <= '9') return key;
+  }
+}
+
+}  // namespace
+
+void PurchaseMenu(Door& door) {
+  while (true) {
+    ClearScreen(door);
+    DrawStatusLine(door);
+    ShowMenu(door);
+    const char choice = WaitMenuChoice(door);
+    EchoKey(door);
+    ClearScreen(door);
+    DrawStatusLine(door);
+    switch (choice) {
+      case '-':
+        return;
+      case 'a':
+        SellTicket(door, kPick3);
+        break;
+      case 'b':
+        SellTicket(door, kSuperJackpot);
+        break;
+      case 'c':
+        SellTicket(door, kRaffle);
+        break;
+      case 'd':
+        ShowPrices(door);
+        break;
+      case 'h':
+        ShowGameRules(door);
+        break;
+    }
+  }
+}
+
+void ChooseNumbers(Door& door, uint8_t count) {
+  static constexpr std::array<const char*, 5> kOrdinals{"1st", "2nd", "3rd", "4th", "5th"};
+  while (true) {
+    std::string numbers;
+    door.ticket.numbers = numbers;
+    SendLine(door, "\x1b[31;1mYou must now choose your lottery numbers.");
+    SendLine(door, "\x1b[0m\x1b[36mChoose \x1b[31;1m" + DecimalText(count) + "\x1b[0m\x1b[36m numbers.");
+    SendLine(door, "Each number must be in the range of 0 through 9.");
+    for (uint8_t i = 0; i < count; ++i) {
+      SendText(door, std::string("Choose your ") + kOrdinals[i] + " number: ");
+      numbers += WaitDigit(door);
+      EchoKey(door);
+      door.ticket.numbers = numbers;
+    }
+    ShowConfirmPrompt(door);
+    const bool confirmed = WaitYesOrNo(door);
+    EchoKey(door);
+    if (confirmed) return;
+  }
+}

@@ -1,0 +1,149 @@
+#include "games/ticket_review.h"
+
+#include <array>
+#include <string>
+
+#include "console/door_output.h"
+#include "console/key_wait.h"
+#include "console/status_line.h"
+#include "data/byte_order.h"
+#include "data/lottery_files.h"
+#include "data/record_file.h"
+#include "door.h"
+#include "util/number_text.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr uint8_t kLinesPerPage = 20;
+
+struct Prize {
+  int32_t minutes = 0;
+  int32_t kbytes = 0;
+};
+
+bool IsRaffle(uint8_t kind) {
+  return kind == static_cast<uint8_t>(GameKind::WeeklyRaffle) || kind == static_cast<uint8_t>(GameKind::MonthlyRaffle);
+}
+
+// Every line start is 39 visible characters wide, and value plus suffix five more, so the
+// results stand in one column. A kind outside 1..7 (a damaged file) has no line start.
+std::string LineStart(const TicketRecord& ticket) {
+  static const std::array<const char*, 7> kStarts{
+      "\x1b[33;1mDaily Pick 3\x1b[36m                  Numbers: \x1b[31m",
+      "\x1b[33;1mWeekly Pick 3\x1b[36m                 Numbers: \x1b[31m",
+      "\x1b[33;1mMonthly Pick 3\x1b[36m                Numbers: \x1b[31m",
+      "\x1b[33;1mWeekly Super JackPOT\x1b[36m          Numbers: \x1b[31m",
+      "\x1b[33;1mMonthly Super JackPOT\x1b[36m         Numbers: \x1b[31m",
+      "\x1b[33;1mWeekly Raffle\x1b[36m           Ticket Number: \x1b[31m",
+      "\x1b[33;1mMonthly Raffle\x1b[36m          Ticket Number: \x1b[31m",
+  };
+  if (ticket.kind < 1 || ticket.kind > 7) return "";
+  const std::string start = kStarts[ticket.kind - 1];
+  if (IsRaffle(ticket.kind)) return start + DecimalText(ticket.raffleNumber) + " ";
+  const bool pick3 = ticket.kind <= static_cast<uint8_t>(GameKind::MonthlyPick3);
+  return start + Trim(ticket.numbers.str()) + (pick3 ? "  " : "");
+}
+
+// Digit games pay what the configuration says now; a raffle pays the pot the draw stored.
+Prize PrizeOf(const Door& door, const TicketRecord& ticket) {
+  if (ticket.kind < 1 || ticket.kind > 7) return {};
+  if (IsRaffle(ticket.kind)) return {ticket.timeAmount, ticket.kbAmount};
+  const PriceEntry& price = door.config.price(static_cast<GameKind>(ticket.kind));
+  return {price.timePrize, price.kbPrize};
+}
+
+void ShowWinner(Door& door, const Prize& prize) {
+  SendLine(door, "\x1b[31;1m  WINNER!");
+  SendLine(door, "\x1b[36;1m   Time Won: \x1b[31m" + DecimalText(prize.minutes) + " \x1b[36mminute(s)  KBytes Won: \x1b[31m" +
+                     DecimalText(prize.kbytes) + "\x1b[36m KByte(s).\x1b[0m");
+}
+
+void Rewrite(RecordFile& tickets, int64_t index, const TicketRecord& ticket) {
+  tickets.writeAt(index, encode(ticket));
+}
+
+// The ticket is marked credited before the account is saved, with no key wait between.
+void CreditPrize(Door& door, RecordFile& tickets, int64_t index, const Prize& prize) {
+  door.ticket.state = static_cast<uint8_t>(TicketState::WinningCredited);
+  Rewrite(tickets, index, door.ticket);
+  LotteryAccount& account = door.lottery;
+  account.timeWon = Wrap32(int64_t{account.timeWon} + prize.minutes);
+  account.kbWon = Wrap32(int64_t{account.kbWon} + prize.kbytes);
+  account.timeBalance = Wrap32(int64_t{account.timeBalance} + prize.minutes);
+  account.kbBalance = Wrap32(int64_t{account.kbBalance} + prize.kbytes);
+  ShowWinner(door, prize);
+  SaveLotteryAccount(door.lottery, door.lotteryIndex);
+}
+
+// Shows the result of the caller's ticket held in door.ticket; returns the lines it took.
+uint8_t ShowResult(Door& door, RecordFile& tickets, int64_t index) {
+  const Prize prize = PrizeOf(door, door.ticket);
+  SendText(door, LineStart(door.ticket));
+  switch (static_cast<TicketState>(door.ticket.state)) {
+    case TicketState::NotProcessed:
+      SendLine(door, "\x1b[31;1m  Not Yet Processed\x1b[0m");
+      return 1;
+    case TicketState::Losing:
+      SendLine(door, "\x1b[31;1m  Losing Ticket.\x1b[0m");
+      door.ticket.state = static_cast<uint8_t>(TicketState::LosingSeen);
+      Rewrite(tickets, index, door.ticket);
+      return 1;
+    case TicketState::LosingSeen:
+      SendLine(door, "\x1b[31;1m  Losing Ticket.\x1b[0m");
+      return 1;
+    case TicketState::Winning:
+      CreditPrize(door, tickets, index, prize);
+      return 2;
+    case TicketState::WinningCredited:
+      ShowWinner(door, prize);
+      return 2;
+  }
+  return 0;  // a state outside 1..5 leaves the line open and counts nothing
+}
+
+// True to go on. Enter counts as Y.
+bool AskForMore(Door& door) {
+  SendText(door, "\x1b[35;1mMore? [Y,n]: \x1b[0m");
+  bool more = true;
+  while (true) {
+    WaitKey(door);
+    const char key = UpperChar(static_cast<char>(door.session.lastKey));
+    if (key == 'Y' || key == '\r') break;
+    if (key == 'N') {
+      more = false;
+      break;
+    }
+  }
+  EchoKey(door);
+  return more;
+}
+
+}  // namespace
+
+void ReviewTickets(Door& door) {
+  ClearScreen(door);
+  DrawStatusLine(door);
+  RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
+  const int64_t count = tickets.recordCount();
+  uint8_t lines = 0;
+  for (int64_t index = 0; index < count; ++index) {
+    std::array<uint8_t, TicketRecord::kSize> bytes{};
+    tickets.seek(index);
+    tickets.read(bytes);
+    door.ticket = decodeTicket(bytes);
+    if (Trim(door.ticket.owner.str()) != door.session.callerName) continue;
+    lines = static_cast<uint8_t>(lines + ShowResult(door, tickets, index));
+    if (lines > kLinesPerPage) {
+      if (!AskForMore(door)) {
+        tickets.close();
+        return;
+      }
+      door.platform.console.clearScreen();  // the caller's screen scrolls on
+      DrawStatusLine(door);
+      lines = 0;
+    }
+  }
+  tickets.close();
+  PressEnter(door);
+}

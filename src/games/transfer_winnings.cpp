@@ -1,0 +1,193 @@
+#include "games/transfer_winnings.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/door_output.h"
+#include "console/key_wait.h"
+#include "console/status_line.h"
+#include "data/bank_files.h"
+#include "data/byte_order.h"
+#include "data/lottery_files.h"
+#include "data/record_file.h"
+#include "door.h"
+#include "util/number_text.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr std::size_t kLimitTableSize = 100;
+constexpr int16_t kAnswerLength = 5;
+
+struct Limits {
+  int32_t maxTime = 0;
+  int32_t maxKb = 0;
+};
+
+// One of the two things that can be moved: minutes or KBytes.
+struct Unit {
+  const char* prompt;
+  const char* refusal;
+  const char* success;
+  const char* bankbookUnit;
+  int32_t LotteryAccount::*lotteryBalance;
+  int32_t (BankAccountRecord::*bankBalance)() const;
+  void (BankAccountRecord::*setBankBalance)(int32_t);
+};
+
+const Unit kMinutes{"\x1b[0m\x1b[36mEnter the number of minutes that you want to transfer: \x1b[31;1m",
+                    "\x1b[33;1mYou may not transfer that much time.  No time has been transferred.",
+                    "\x1b[31;1mTime has been transferred.",
+                    " minute(s).",
+                    &LotteryAccount::timeBalance,
+                    &BankAccountRecord::timeBalance,
+                    &BankAccountRecord::setTimeBalance};
+
+const Unit kKbytes{"\x1b[0m\x1b[36mEnter the number of KBytes that you want to transfer: \x1b[31;1m",
+                   "\x1b[33;1mYou may not transfer that many KBytes.  No KBytes have been transferred.",
+                   "\x1b[31;1mKBytes have been transferred.",
+                   " KByte(s).",
+                   &LotteryAccount::kbBalance,
+                   &BankAccountRecord::kbBalance,
+                   &BankAccountRecord::setKbBalance};
+
+// The first missing bank file, tested in the order the bank door's files are needed.
+std::optional<std::string> MissingBankFile() {
+  for (const char* name : {kBankLimitsFile, kBankConfigFile, kBankAccountsFile}) {
+    if (!FileExists(name)) return name;
+  }
+  return std::nullopt;
+}
+
+std::vector<BankLimitRecord> ReadLimitTable(RecordFile& limits) {
+  const auto count = static_cast<std::size_t>(std::min<int64_t>(limits.recordCount(), kLimitTableSize));
+  std::vector<BankLimitRecord> table;
+  for (std::size_t n = 0; n < count; ++n) {
+    std::array<uint8_t, BankLimitRecord::kSize> bytes{};
+    limits.read(bytes);
+    table.push_back(decodeBankLimit(bytes));
+  }
+  return table;
+}
+
+// The first listing of the caller's level, else the first record. An empty DEPOSIT.SEC
+// gives limits of 0, so the account counts as full.
+Limits ChooseLimits(const std::vector<BankLimitRecord>& table, int32_t securityLevel) {
+  if (table.empty()) return {};
+  auto chosen = std::find_if(table.begin(), table.end(),
+                             [&](const BankLimitRecord& limit) { return limit.securityLevel() == securityLevel; });
+  if (chosen == table.end()) chosen = table.begin();
+  return {chosen->maxTimeBalance(), chosen->maxKbBalance()};
+}
+
+std::string BalanceLine(const char* label, const char* dots, int32_t amount, const char* unit) {
+  return std::string("\x1b[36;1m") + label + "\x1b[0m\x1b[36m" + dots + "\x1b[31;1m" + DecimalText(amount) +
+         " \x1b[36m" + unit;
+}
+
+void ShowBalances(Door& door, const Limits& limits) {
+  SendLine(door, BalanceLine("Maximum DADADadur Time Balance", ".....", limits.maxTime, "minute(s)."));
+  SendLine(door, BalanceLine("Maximum DADADadur KByte Balance", "....", limits.maxKb, "KByte(s)."));
+  SendLine(door, "");
+  SendLine(door, BalanceLine("Current DADADadur Time Balance", ".....", door.bank.timeBalance(), "minute(s)."));
+  SendLine(door, BalanceLine("Current DADADadur KByte Balance", "....", door.bank.kbBalance(), "KByte(s)."));
+  SendLine(door, "");
+  SendLine(door, BalanceLine("Current DAZIZevude Time Balance", "....", door.lottery.timeBalance, "minute(s)."));
+  SendLine(door, BalanceLine("Current DAZIZevude KByte Balance", "...", door.lottery.kbBalance, "KByte(s)."));
+  SendLine(door, "");
+}
+
+// Room left in the bank, no more than the lottery holds, never below 0.
+int32_t Transferable(int32_t maximum, int32_t bankBalance, int32_t lotteryBalance) {
+  int32_t amount = Wrap32(int64_t{maximum} - bankBalance);
+  if (amount > lotteryBalance) amount = lotteryBalance;
+  if (amount < 0) amount = 0;
+  return amount;
+}
+
+std::string OfferLine(int32_t amount, const char* unit) {
+  return "\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m" + DecimalText(amount) + "\x1b[0m\x1b[36m " + unit +
+         " to your DADADadur account.";
+}
+
+void WriteBankRecord(Door& door, RecordFile& accounts) { accounts.writeAt(door.bankIndex, encode(door.bank)); }
+
+// Both accounts are written before the bankbook learns of the transfer and before the
+// pause, so a caller who hangs up later leaves bank, lottery and bankbook in agreement.
+// The lottery goes first: a crash between the two writes can lose winnings, never make them.
+void MoveAmount(Door& door, RecordFile& accounts, const Unit& unit, int32_t amount) {
+  SendLine(door, unit.success);
+  BankAccountRecord& bank = door.bank;
+  (bank.*unit.setBankBalance)(Wrap32(int64_t{(bank.*unit.bankBalance)()} + amount));
+  int32_t& lotteryBalance = door.lottery.*unit.lotteryBalance;
+  lotteryBalance = Wrap32(int64_t{lotteryBalance} - amount);
+  SaveLotteryAccount(door.lottery, door.lotteryIndex);
+  WriteBankRecord(door, accounts);
+  AddBankbookEntry(door.platform.clock, door.bank, door.session.callerName,
+                   "DAZIZevude Lottery Games - Transfer In " + DecimalText(amount) + unit.bankbookUnit);
+  PressEnter(door);
+}
+
+void AskAndMove(Door& door, RecordFile& accounts, const Unit& unit, int32_t transferable) {
+  SendText(door, unit.prompt);
+  const int32_t amount = ParseNumber(ReadLine(door, kAnswerLength));
+  if (amount > transferable) {
+    SendLine(door, unit.refusal);
+    PressEnter(door);
+  } else if (amount > 0) {
+    MoveAmount(door, accounts, unit, amount);
+  }
+}
+
+}  // namespace
+
+void TransferWinnings(Door& door) {
+  if (door.lottery.timeBalance == 0 && door.lottery.kbBalance == 0) {
+    SendLine(door, "\x1b[31;1mYou do not have any time or KBytes to transfer!  First you have to WIN!");
+    PressEnter(door);
+    return;
+  }
+  ClearScreen(door);
+  DrawStatusLine(door);
+  if (const auto missing = MissingBankFile()) {
+    SendLine(door, "\x1b[31;1mERROR.  Missing data file: " + *missing + ".  Please inform sysop.");
+    PressEnter(door);
+    return;
+  }
+
+  RecordFile bankConfig = RecordFile::Open(kBankConfigFile, kBankConfigSize);
+  RecordFile bankLimits = RecordFile::Open(kBankLimitsFile, BankLimitRecord::kSize);
+  RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
+  bankConfig.seek(0);
+  bankLimits.seek(0);
+  accounts.seek(door.bankIndex);
+  std::array<uint8_t, kBankConfigSize> unusedConfig{};
+  bankConfig.read(unusedConfig);  // must be there; nothing in it is used
+  const std::vector<BankLimitRecord> table = ReadLimitTable(bankLimits);
+  bankConfig.close();
+  bankLimits.close();
+
+  const Limits limits = ChooseLimits(table, door.session.securityLevel);
+  ShowBalances(door, limits);
+  const int32_t minutes = Transferable(limits.maxTime, door.bank.timeBalance(), door.lottery.timeBalance);
+  const int32_t kbytes = Transferable(limits.maxKb, door.bank.kbBalance(), door.lottery.kbBalance);
+  if (minutes == 0 && kbytes == 0) {
+    SendLine(door, "\x1b[33;1mSorry, your DADADadur account is currently full.  You may not transfer any");
+    SendLine(door, "time or Kbytes to your DADADadur account at this time.");
+    PressEnter(door);
+    accounts.close();
+    return;
+  }
+  SendLine(door, OfferLine(minutes, "minute(s)"));
+  SendLine(door, OfferLine(kbytes, "KByte(s)"));
+  SendLine(door, "");
+  if (minutes > 0) AskAndMove(door, accounts, kMinutes, minutes);
+  if (kbytes > 0) AskAndMove(door, accounts, kKbytes, kbytes);
+
+  WriteBankRecord(door, accounts);
+  SaveLotteryAccount(door.lottery, door.lotteryIndex);
+  accounts.close();
+}

@@ -1,0 +1,127 @@
+// A caller buys a Pick 3 and a raffle ticket from the built door, reviews them, looks at his
+// account and leaves; the files must hold exactly what the sale wrote.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "e2e/harness.h"
+
+namespace {
+
+std::string Le32(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
+          static_cast<char>(bits >> 24)};
+}
+
+std::string Counted(std::size_t capacity, std::string_view text) {
+  std::string bytes(capacity + 1, '\0');
+  bytes[0] = static_cast<char>(text.size());
+  bytes.replace(1, text.size(), text);
+  return bytes;
+}
+
+std::string Price(int32_t timeCost, int32_t kbCost, int32_t timePrize, int32_t kbPrize) {
+  return Le32(timeCost) + Le32(kbCost) + Le32(timePrize) + Le32(kbPrize);
+}
+
+std::string BankRecord(std::string_view name, int32_t time, int32_t kb, char fill) {
+  std::string record(151, fill);
+  record.replace(0, 1 + name.size(), Counted(name.size(), name));
+  record.replace(40, 8, Le32(time) + Le32(kb));
+  return record;
+}
+
+std::string Ticket(uint8_t kind, int32_t raffleNumber, int32_t time, int32_t kb, std::string_view numbers) {
+  return Counted(35, "John Doe") + std::string{'\0', '\1', static_cast<char>(kind)} + Le32(raffleNumber) + Le32(time) +
+         Le32(kb) + Counted(5, numbers);
+}
+
+class Caller {
+ public:
+  explicit Caller(const NodeDirectory& node) : connection_(node.path()) {}
+
+  // Waits for `marker` to arrive after everything seen so far, then types `keys`.
+  void after(std::string_view marker, std::string_view keys) {
+    if (::testing::Test::HasFatalFailure()) return;  // one lost marker is enough to report
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+      const size_t found = connection_.received().find(marker, seen_);
+      if (found != std::string::npos) {
+        seen_ = found + marker.size();
+        break;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "no " << marker << " after:\n"
+                                                         << connection_.receivedSince(seen_);
+      connection_.waitFor("\x01 never sent", 20);
+    }
+    connection_.send(keys);
+  }
+
+  CallerConnection& connection() { return connection_; }
+
+ private:
+  CallerConnection connection_;
+  size_t seen_ = 0;
+};
+
+TEST(PlayerGames, BuyReviewAndLookAtTheAccount) {
+  NodeDirectory node;
+  node.write("DORINFO1.DEF",
+             "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n60\r\n");
+  const std::string config = std::string{3, 15, 5, 20, 6, 28} + Price(5, 50, 100, 1000) + Price(1, 10, 0, 0) +
+                             Price(1, 10, 0, 0) + Price(2, 20, 0, 0) + Price(2, 20, 0, 0) + Price(3, 30, 0, 0) +
+                             Price(4, 40, 0, 0);
+  ASSERT_EQ(config.size(), 118u);
+  node.write("ZGAME.CFG", config);
+  const std::string stranger = BankRecord("Jane Roe", 7, 70, '\x33');
+  node.write("DEPOSIT.DAT", stranger + BankRecord("John Doe", 100, 1000, '\x44'));
+  node.write("DEPOSIT.SEC", Le32(20) + std::string(16, '\0') + Le32(500) + Le32(5000) + std::string(33, '\0'));
+  node.write("DEPOSIT.CFG", std::string(304, '\x55'));
+
+  Caller caller(node);
+  caller.after("Select:", "p");
+  caller.after("Select a game:", "a");
+  caller.after("(d,w,m): ", "d");
+  caller.after("1st number: ", "1");
+  caller.after("2nd number: ", "2");
+  caller.after("3rd number: ", "3");
+  caller.after("Correct? [y,n]: ", "y");
+  caller.after("Press ENTER to continue...", "\r");
+  caller.after("Select a game:", "c");
+  caller.after("(w,m): ", "w");
+  caller.after("Press ENTER to continue...", "\r");
+  caller.after("Select a game:", "-");
+  caller.after("Select:", "r");
+  caller.after("Press ENTER to continue...", "\r");
+  caller.after("Select:", "a");
+  caller.after("Press ENTER to continue...", "\r");
+  caller.after("Select:", "q");
+  EXPECT_EQ(caller.connection().wait(), 0) << caller.connection().errors();
+
+  const std::string& received = caller.connection().received();
+  EXPECT_NE(received.find("\x1b[36;1mTicket price (Daily): 5 minute(s) and 50 KByte(s).\r\n"), std::string::npos);
+  EXPECT_NE(received.find("\x1b[0m\x1b[36m     Time Balance: \x1b[31;1m92\x1b[0m\x1b[36m minute(s)\r\n"),
+            std::string::npos);
+  EXPECT_NE(received.find("\x1b[33;1mDaily Pick 3\x1b[36m                  Numbers: \x1b[31m123  "
+                          "\x1b[31;1m  Not Yet Processed\x1b[0m\r\n"
+                          "\x1b[33;1mWeekly Raffle\x1b[36m           Ticket Number: \x1b[31m1000 "
+                          "\x1b[31;1m  Not Yet Processed\x1b[0m\r\n"),
+            std::string::npos);
+  EXPECT_NE(received.find("\x1b[36;1mTotal time spent on tickets\x1b[0m\x1b[36m.....\x1b[31;1m8\x1b[36m minute(s)\r\n"
+                          "\x1b[36;1mTotal KBytes spent on tickets\x1b[0m\x1b[36m...\x1b[31;1m80\x1b[36m KByte(s)\r\n"),
+            std::string::npos);
+
+  EXPECT_EQ(node.read("DEPOSIT.DAT"), stranger + BankRecord("John Doe", 92, 920, '\x44'));
+  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(1) + Le32(0) + Le32(1001) + Le32(1000));
+  EXPECT_EQ(node.read("TICKETS.DAT"), Ticket(1, 0, 5, 50, "123") + Ticket(6, 1000, 3, 30, ""));
+  EXPECT_EQ(node.read("USERDATA.DAT"), Counted(35, "John Doe") + Le32(8) + Le32(0) + Le32(80) + Le32(0) + Le32(0) + Le32(0));
+  EXPECT_FALSE(node.exists("BANKBOOK.DAT"));
+}
+
+}  // namespace
