@@ -182,6 +182,26 @@ bool CallerConnection::waitFor(std::string_view marker, int timeoutMs) {
   return true;
 }
 
+bool CallerConnection::waitForNext(std::string_view marker, int timeoutMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (true) {
+    const size_t found = received_.find(marker, seen_);
+    if (found != std::string::npos) {
+      seen_ = found + marker.size();
+      return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || fd_ < 0) return false;
+    readAvailable(static_cast<int>(std::min<int64_t>(left.count(), 50)));
+  }
+}
+
+bool CallerConnection::after(std::string_view marker, std::string_view keys, int timeoutMs) {
+  if (!waitForNext(marker, timeoutMs)) return false;
+  send(keys);
+  return true;
+}
+
 void CallerConnection::hangUp() {
   if (fd_ >= 0) {
     close(fd_);

@@ -47,6 +47,12 @@ class CallerConnection {
   void send(std::string_view bytes);
   // Reads until `marker` has arrived (true) or `timeoutMs` has passed (false).
   bool waitFor(std::string_view marker, int timeoutMs = 10000);
+  // Reads until `marker` arrives after the last marker found by this call (true), or
+  // `timeoutMs` has passed (false): walks a dialog prompt by prompt.
+  bool waitForNext(std::string_view marker, int timeoutMs = 10000);
+  // waitForNext, then types `keys`; false (and nothing typed) when the marker never came.
+  bool after(std::string_view marker, std::string_view keys, int timeoutMs = 10000);
+  size_t seen() const { return seen_; }
   const std::string& received() const { return received_; }
   // Everything received from `offset` on.
   std::string receivedSince(size_t offset) const { return received_.substr(offset); }
@@ -61,5 +67,6 @@ class CallerConnection {
   int pid_ = -1;
   int exitCode_ = -1;
   std::string received_;
+  size_t seen_ = 0;
   std::string errorsPath_;
 };

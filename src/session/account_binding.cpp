@@ -1,0 +1,108 @@
+#include "session/account_binding.h"
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "console/door_output.h"
+#include "console/key_wait.h"
+#include "data/bank_files.h"
+#include "data/lottery_files.h"
+#include "data/record_file.h"
+#include "door.h"
+#include "platform/program_end.h"
+#include "session/door_session.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr const char* kBankFileMissing = "ERROR.  DADADadur file DEPOSIT.DAT not found.";
+
+// Local only: the caller learns nothing of the sysop's set-up.
+void RequireBankFile(Door& door) {
+  if (FileExists(kBankAccountsFile)) return;
+  LocalConsole& console = door.platform.console;
+  console.write(kBankFileMissing);
+  console.writeLineEnd();
+  console.noteForSysop(kBankFileMissing);
+  throw ProgramEnd{exit_code::kNormal};
+}
+
+LotteryAccount NewLotteryAccount(const Door& door) {
+  LotteryAccount account;
+  account.name = door.session.callerName;
+  return account;
+}
+
+// Made before the bank account is looked up, so a caller then turned away for want of one
+// still leaves his first record behind.
+void CreateLotteryFileIfMissing(const Door& door) {
+  if (FileExists(kAccountsFile)) return;
+  RecordFile file = RecordFile::Create(kAccountsFile, LotteryAccount::kSize);
+  file.seek(0);
+  file.write(encode(NewLotteryAccount(door)));
+  file.close();
+}
+
+std::string StoredName(const BankAccountRecord& account) { return account.name(); }
+std::string StoredName(const LotteryAccount& account) { return account.name.str(); }
+
+// Reads one record after another into `current` until one belongs to the caller (its
+// stored name trimmed equals his name, case and all) and returns its index; the first
+// match wins. The end is the file's length in bytes, so a trailing partial record reached
+// before a match fails its read and ends the run.
+template <typename Record, typename Decode>
+std::optional<int32_t> FindCallerRecord(const Door& door, const char* fileName, Decode decode, Record& current) {
+  constexpr int64_t kSize = static_cast<int64_t>(Record::kSize);
+  RecordFile file = RecordFile::Open(fileName, Record::kSize);
+  const int64_t length = file.byteLength();
+  std::array<uint8_t, Record::kSize> bytes;
+  std::optional<int32_t> found;
+  for (int32_t index = 0; !found && index * kSize < length; ++index) {
+    file.read(bytes);
+    current = decode(std::span<const uint8_t, Record::kSize>(bytes));
+    if (Trim(StoredName(current)) == door.session.callerName) found = index;
+  }
+  file.close();
+  return found;
+}
+
+[[noreturn]] void TurnAway(Door& door) {
+  SendLine(door, "\x1b[33;1mWarning: \x1b[31mYou do not have an DADADadur account!");
+  SendLine(door, "\x1b[0m\x1b[36m         You may only use DAZIZevude Lottery Games if you have an");
+  SendLine(door, "         DADADadur bank account.");
+  SendLine(door, "");
+  SendLine(door, "         Use the DADADadur TimeBank door to create your DADADadur account.");
+  SendLine(door, "\x1b[0m");
+  PressEnter(door);
+  ReturnToBbs(door);
+}
+
+void AppendLotteryAccount(Door& door) {
+  RecordFile file = RecordFile::Open(kAccountsFile, LotteryAccount::kSize);
+  door.lotteryIndex = static_cast<int32_t>(file.recordCount());
+  door.lottery = NewLotteryAccount(door);
+  file.seek(door.lotteryIndex);
+  file.write(encode(door.lottery));
+  file.close();
+}
+
+}  // namespace
+
+void BindAccount(Door& door) {
+  RequireBankFile(door);
+  CreateLotteryFileIfMissing(door);
+
+  const std::optional<int32_t> bankIndex = FindCallerRecord(door, kBankAccountsFile, decodeBankAccount, door.bank);
+  if (!bankIndex) TurnAway(door);
+  door.bankIndex = *bankIndex;
+
+  const std::optional<int32_t> lotteryIndex =
+      FindCallerRecord(door, kAccountsFile, decodeLotteryAccount, door.lottery);
+  if (lotteryIndex) {
+    door.lotteryIndex = *lotteryIndex;
+  } else {
+    AppendLotteryAccount(door);
+  }
+}

@@ -1,0 +1,81 @@
+#include "session/door_session.h"
+
+#include <string>
+
+#include "console/door_output.h"
+#include "console/fossil.h"
+#include "door.h"
+#include "platform/program_end.h"
+#include "session/account_binding.h"
+#include "session/drop_file.h"
+#include "session/main_menu.h"
+#include "util/number_text.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr const char* kDropFileMissing = "Error.  DORINFO1.DEF is missing!";
+
+// Without the drop file there is no caller to serve; the BBS gets a normal return. The port
+// is not known yet, so the line goes to the local console only.
+void RequireDropFile(Door& door) {
+  if (FileExists(kDropFile)) return;
+  LocalConsole& console = door.platform.console;
+  console.write(kDropFileMissing);
+  console.writeLineEnd();
+  console.noteForSysop(kDropFileMissing);
+  throw ProgramEnd{exit_code::kNormal};
+}
+
+void TakeOverCaller(SessionState& session, const DropFile& drop) {
+  session.commPort = drop.commPort;
+  session.callerName = drop.callerName;
+  session.ansi = drop.graphics != 0;
+  session.securityLevel = drop.securityLevel;
+  session.minutesLeft = drop.minutesLeft;
+}
+
+// The line keeps the speed and format the BBS set: speed 0 leaves it alone.
+void OpenPort(Door& door) {
+  const uint8_t port = door.session.commPort;
+  FossilInit(door.platform, port);
+  FossilSetParams(door.platform, port, 0, 8, 'N', 1);
+}
+
+void ShowLoading(Door& door) {
+  SendText(door, "\x1b[37;1mLoading\x1b[5m...\x1b[0m");
+  door.platform.clock.pause(1000);
+  SendLine(door, "");
+}
+
+}  // namespace
+
+void DoorSession(Door& door) {
+  door.session.lastClockMinute = static_cast<uint16_t>(door.platform.clock.now().minute);
+  RequireDropFile(door);
+  TakeOverCaller(door.session, ReadDropFile());
+  OpenPort(door);
+  door.session.minutesLeftText = Clip(DecimalText(door.session.minutesLeft), 5);
+  ShowBanner(door);
+  ShowLoading(door);
+  BindAccount(door);
+  MainMenu(door);
+  ReturnToBbs(door);
+}
+
+void ShowBanner(Door& door) {
+  ClearScreen(door);
+  SendLine(door, "\x1b[36;1mDAZIZevude v1.0 - DADADadur Lottery Games");
+  SendLine(door, std::string("\x1b[31;1m") + kCreditText);
+  SendLine(door, "\x1b[0m");
+  SendLine(door, "\x1b[36mFor use with Online DADADadur v2.7 & v3.4a/3.4b");
+  SendLine(door, "");
+}
+
+void ReturnToBbs(Door& door) {
+  ShowBanner(door);
+  SendText(door, "\x1b[31;1mReturning to the BBS\x1b[5m...\x1b[0m");
+  door.platform.clock.pause(750);
+  SendLine(door, "");
+  throw ProgramEnd{exit_code::kNormal};
+}

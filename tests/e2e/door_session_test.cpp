@@ -1,0 +1,178 @@
+// The built door with a caller on the line: the frame of a session, the main menu and the
+// information screen as the caller's terminal receives them, and the ends of a session.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "e2e/harness.h"
+
+namespace {
+
+std::string Le32(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
+          static_cast<char>(bits >> 24)};
+}
+
+std::string Counted(std::size_t capacity, std::string_view text) {
+  std::string bytes(capacity + 1, '\0');
+  bytes[0] = static_cast<char>(text.size());
+  bytes.replace(1, text.size(), text);
+  return bytes;
+}
+
+const std::string kClear = "\x1b[0m\x1b[2J\r\n";
+
+const std::string kBanner = kClear +
+                            "\x1b[36;1mDAZIZevude v1.0 - DADADadur Lottery Games\r\n"
+                            "\x1b[31;1mLinux edition, a native door for Linux BBSes\r\n"
+                            "\x1b[0m\r\n"
+                            "\x1b[36mFor use with Online DADADadur v2.7 & v3.4a/3.4b\r\n"
+                            "\r\n";
+
+const std::string kLoading = "\x1b[37;1mLoading\x1b[5m...\x1b[0m\r\n";
+const std::string kReturning = "\x1b[31;1mReturning to the BBS\x1b[5m...\x1b[0m\r\n";
+
+std::string Menu(const std::string& minutesLeft) {
+  return kClear +
+         "\x1b[36;1mDAZIZevude v1.0 - DADADadur Lottery Games\r\n"
+         "\x1b[31;1mLinux edition, a native door for Linux BBSes\x1b[0m\r\n" +
+         std::string(79, '\xc4') +
+         "\r\n"
+         "\r\n"
+         "\x1b[37;1m[\x1b[33mp\x1b[37m]\x1b[0m\x1b[36m Purchase a lottery ticket\r\n"
+         "\x1b[37;1m[\x1b[33mr\x1b[37m]\x1b[0m\x1b[36m Review your ticket(s) (Check here for WINNERS!)\r\n"
+         "\x1b[37;1m[\x1b[33mi\x1b[37m]\x1b[0m\x1b[36m Information\r\n"
+         "\x1b[37;1m[\x1b[33ma\x1b[37m]\x1b[0m\x1b[36m Account status\r\n"
+         "\x1b[37;1m[\x1b[33mt\x1b[37m]\x1b[0m\x1b[36m Transfer time/KB to your DADADadur account\r\n"
+         "\x1b[37;1m[\x1b[33mh\x1b[37m]\x1b[0m\x1b[36m Help\r\n"
+         "\r\n"
+         "\x1b[37;1m[\x1b[33mq\x1b[37m]\x1b[0m\x1b[36m Quit\r\n"
+         "\r\n"
+         "\x1b[37;1m[\x1b[33m" +
+         minutesLeft + "\x1b[37m]\x1b[0m\x1b[36m Select:";
+}
+
+// A node where John Doe, with a bank account and a lottery account, calls in on COM1 with
+// 42 minutes left. Weekly draws on Wednesday, Friday and Sunday; monthly ones on the 9th,
+// 15th and 28th; 7 weekly and 3 monthly raffle tickets sold so far.
+class DoorSessionE2e : public ::testing::Test {
+ protected:
+  DoorSessionE2e() {
+    node.write("DORINFO1.DEF",
+               "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n42\r\n");
+    node.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0'));
+    node.write("GAMEDATA.DAT", Le32(7) + Le32(3) + Le32(1007) + Le32(1003));
+    node.write("TICKETS.DAT", "");
+    std::string bank(151, '\x5a');
+    bank.replace(0, 9, Counted(8, "John Doe"));
+    bank.replace(40, 8, Le32(90) + Le32(900));
+    node.write("DEPOSIT.DAT", bank);
+    node.write("USERDATA.DAT", Counted(35, "John Doe") + Le32(1) + Le32(2) + Le32(3) + Le32(4) + Le32(0) + Le32(0));
+  }
+
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : std::filesystem::directory_iterator(node.path())) {
+      contents[entry.path().filename().string()] = node.read(entry.path().filename().string());
+    }
+    return contents;
+  }
+
+  NodeDirectory node;
+};
+
+TEST_F(DoorSessionE2e, TheCallerSeesBannerAndMenuAndQuitsBackToTheBbs) {
+  CallerConnection caller(node.path());
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  EXPECT_EQ(caller.received(), kBanner + kLoading + Menu("42"));
+
+  caller.send("x");  // not offered: no echo
+  caller.send("q");
+
+  EXPECT_EQ(caller.wait(), 0) << caller.errors();
+  EXPECT_EQ(caller.received(), kBanner + kLoading + Menu("42") + "q\r\n" + kBanner + kReturning);
+}
+
+TEST_F(DoorSessionE2e, InformationShowsTheScheduleAndTheRaffleSales) {
+  CallerConnection caller(node.path());
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  const size_t menuEnd = caller.received().size();
+
+  caller.send("i");
+  ASSERT_TRUE(caller.waitFor("Press ENTER to continue...\x1b[0m")) << caller.received();
+
+  EXPECT_EQ(caller.receivedSince(menuEnd),
+            "i\r\n" + kClear + "\x1b[36;1mDAZIZevude Lottery Games - Statistics & Information\r\n" + "\x1b[31;1m" +
+                std::string(51, '\xc4') +
+                "\x1b[0m\r\n"
+                "\r\n"
+                "\x1b[0m\x1b[36mWeekly Pick 3 winning numbers are drawn every \x1b[31;1mWednesday\r\n"
+                "\x1b[0m\x1b[36mWeekly Super JackPOT winning numbers are drawn every \x1b[31;1mFriday\r\n"
+                "\x1b[0m\x1b[36mWeekly Raffle winning numbers are drawn every \x1b[31;1mSunday\r\n"
+                "\r\n"
+                "\x1b[0m\x1b[36mMonthly Pick 3 winning numbers are drawn on day #\x1b[31;1m9 \x1b[0m\x1b[36mof each month.\r\n"
+                "\x1b[0m\x1b[36mMonthly Super JackPOT winning numbers are drawn on day #\x1b[31;1m15 \x1b[0m\x1b[36mof each "
+                "month.\r\n"
+                "\x1b[0m\x1b[36mMonthly Raffle winning numbers are drawn on day #\x1b[31;1m28 \x1b[0m\x1b[36mof each month.\r\n"
+                "\r\n"
+                "\x1b[0m\x1b[36mThere have been \x1b[31;1m7 \x1b[0m\x1b[36mWeekly Raffle tickets sold for the upcoming draw.\r\n"
+                "\x1b[0m\x1b[36mThere have been \x1b[31;1m3 \x1b[0m\x1b[36mMonthly Raffle tickets sold for the upcoming "
+                "draw.\r\n"
+                "\r\n"
+                "\r\n"
+                "\x1b[37;1mPress ENTER to continue...\x1b[0m");
+
+  const size_t informationEnd = caller.received().size();
+  caller.send("\r");
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  caller.send("q");
+  EXPECT_EQ(caller.wait(), 0) << caller.errors();
+  EXPECT_EQ(caller.receivedSince(informationEnd).substr(0, 2 + kClear.size()), "\r\n" + kClear);
+}
+
+TEST_F(DoorSessionE2e, ACallerWhoHangsUpAtTheMenuEndsTheRunWithCarrierLostAndNoFileChanged) {
+  CallerConnection caller(node.path());
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  const auto before = files();
+
+  caller.hangUp();
+
+  EXPECT_EQ(caller.wait(), 5) << caller.errors();
+  EXPECT_EQ(files(), before);
+}
+
+TEST_F(DoorSessionE2e, ACallerWithoutABankAccountIsWarnedAndSentBack) {
+  node.write("DEPOSIT.DAT", "");
+  CallerConnection caller(node.path());
+  ASSERT_TRUE(caller.waitFor("Press ENTER to continue...")) << caller.received();
+
+  caller.send("\r");
+
+  EXPECT_EQ(caller.wait(), 0) << caller.errors();
+  EXPECT_EQ(caller.received(), kBanner + kLoading +
+                                   "\x1b[33;1mWarning: \x1b[31mYou do not have an DADADadur account!\r\n"
+                                   "\x1b[0m\x1b[36m         You may only use DAZIZevude Lottery Games if you have an\r\n"
+                                   "         DADADadur bank account.\r\n"
+                                   "\r\n"
+                                   "         Use the DADADadur TimeBank door to create your DADADadur account.\r\n"
+                                   "\x1b[0m\r\n"
+                                   "\x1b[37;1mPress ENTER to continue...\x1b[0m\r\n" +
+                                   kBanner + kReturning);
+}
+
+TEST_F(DoorSessionE2e, WithoutTheDropFileTheDoorReturnsAtOnceAndTellsOnlyTheSysop) {
+  std::filesystem::remove(node.file("DORINFO1.DEF"));
+  CallerConnection caller(node.path());
+
+  EXPECT_EQ(caller.wait(), 0);
+  EXPECT_EQ(caller.received(), "");
+  EXPECT_NE(caller.errors().find("Error.  DORINFO1.DEF is missing!"), std::string::npos);
+}
+
+}  // namespace

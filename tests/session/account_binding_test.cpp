@@ -1,0 +1,194 @@
+#include "session/account_binding.h"
+
+#include <array>
+
+#include "session_fixture.h"
+
+namespace {
+
+class AccountBindingTest : public SessionTest {
+ protected:
+  int bindAndEnd() {
+    return EndCodeOf([&] { BindAccount(door); });
+  }
+  void bind() {
+    try {
+      BindAccount(door);
+    } catch (const ProgramEnd& end) {
+      FAIL() << "the run ended with exit code " << end.code;
+    } catch (const RunTimeError& error) {
+      FAIL() << "run-time error " << error.code << ": " << error.detail;
+    }
+  }
+};
+
+LotteryAccount Account(std::string_view name, std::array<int32_t, 6> n = {}) {
+  LotteryAccount account;
+  account.name = name;
+  account.timeSpent = n[0];
+  account.timeWon = n[1];
+  account.kbSpent = n[2];
+  account.kbWon = n[3];
+  account.timeBalance = n[4];
+  account.kbBalance = n[5];
+  return account;
+}
+
+const std::string kWarningScreen =
+    "\x1b[33;1mWarning: \x1b[31mYou do not have an DADADadur account!\r\n"
+    "\x1b[0m\x1b[36m         You may only use DAZIZevude Lottery Games if you have an\r\n"
+    "         DADADadur bank account.\r\n"
+    "\r\n"
+    "         Use the DADADadur TimeBank door to create your DADADadur account.\r\n"
+    "\x1b[0m\r\n";
+
+TEST_F(AccountBindingTest, AFirstCallerGetsTheLotteryFileWithHisRecordAtIndexZeroAndNoSecond) {
+  const Bytes bank = Concat({BankRecordBytes("Ann Lee", 5, 6), BankRecordBytes("John Smith", 100, 200, 0x80)});
+  WriteFileBytes("DEPOSIT.DAT", bank);
+
+  bind();
+
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), LotteryRecordBytes("John Smith"));
+  EXPECT_EQ(door.lotteryIndex, 0);
+  EXPECT_EQ(door.lottery.name.str(), "John Smith");
+  EXPECT_EQ(door.bankIndex, 1);
+  EXPECT_EQ(Bytes(door.bank.raw.begin(), door.bank.raw.end()), BankRecordBytes("John Smith", 100, 200, 0x80));
+  EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
+  EXPECT_EQ(fake.line.sent(), "");
+}
+
+TEST_F(AccountBindingTest, ANewCallerIsAppendedAfterTheRecordsAlreadyThere) {
+  WriteFileBytes("DEPOSIT.DAT", BankRecordBytes("John Smith", 100, 200));
+  const Bytes others = Concat({LotteryRecordBytes("Ann Lee", {1, 2, 3, 4, 5, 6}), LotteryRecordBytes("Bob Ray"),
+                               LotteryRecordBytes("Cy Young", {7, 0, 0, 0, 0, 9})});
+  WriteFileBytes("USERDATA.DAT", others);
+
+  bind();
+
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Concat({others, LotteryRecordBytes("John Smith")}));
+  EXPECT_EQ(door.lotteryIndex, 3);
+  EXPECT_EQ(door.lottery, Account("John Smith"));
+}
+
+TEST_F(AccountBindingTest, AReturningCallerIsBoundToHisRecordAsStoredAndNothingIsWritten) {
+  WriteFileBytes("DEPOSIT.DAT", BankRecordBytes("John Smith", 100, 200));
+  const Bytes accounts = Concat({LotteryRecordBytes("Ann Lee"), LotteryRecordBytes(" John Smith ", {10, 20, 30, 40, 50, 60}),
+                                 LotteryRecordBytes("John Smith", {1, 1, 1, 1, 1, 1})});
+  WriteFileBytes("USERDATA.DAT", accounts);
+
+  bind();
+
+  EXPECT_EQ(door.lotteryIndex, 1);
+  EXPECT_EQ(door.lottery, Account(" John Smith ", {10, 20, 30, 40, 50, 60}));
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), accounts);
+}
+
+TEST_F(AccountBindingTest, AStoredNameMatchesWhenTrimmedAndOnlyInTheSameCase) {
+  struct Case {
+    const char* stored;
+    const char* caller;
+    bool matches;
+  };
+  for (const Case& c : {Case{"  John Smith  ", "John Smith", true}, Case{"JOHN SMITH", "John Smith", false},
+                        Case{"John Smit", "John Smith", false}, Case{"John", "John ", false},
+                        Case{"John ", "John ", false}}) {
+    SCOPED_TRACE(std::string("stored \"") + c.stored + "\", caller \"" + c.caller + "\"");
+    TemporaryDirectory node;
+    FakePlatform machine;
+    Door fresh(machine.platform);
+    fresh.session = door.session;
+    fresh.session.callerName = c.caller;
+    WriteFileBytes("DEPOSIT.DAT", BankRecordBytes(c.stored, 1, 2));
+    machine.line.type("\r");
+
+    bool bound = false;
+    const int code = EndCodeOf([&] {
+      BindAccount(fresh);
+      bound = true;
+      throw ProgramEnd{-1};
+    });
+
+    EXPECT_EQ(bound, c.matches);
+    EXPECT_EQ(code, c.matches ? -1 : 0);
+  }
+}
+
+TEST_F(AccountBindingTest, OfTwoMatchingBankRecordsTheFirstIsBoundAndTheOtherLeftAlone) {
+  const Bytes bank = Concat({BankRecordBytes("Ann Lee", 1, 1), BankRecordBytes("John Smith", 10, 11, 0x10),
+                             BankRecordBytes("John Smith", 20, 21, 0x20)});
+  WriteFileBytes("DEPOSIT.DAT", bank);
+
+  bind();
+
+  EXPECT_EQ(door.bankIndex, 1);
+  EXPECT_EQ(door.bank.timeBalance(), 10);
+  EXPECT_EQ(Bytes(door.bank.raw.begin(), door.bank.raw.end()), BankRecordBytes("John Smith", 10, 11, 0x10));
+  EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
+}
+
+TEST_F(AccountBindingTest, ACallerWithoutABankAccountIsWarnedSentBackAndLeavesHisLotteryRecord) {
+  for (const Bytes& bank : {Bytes{}, BankRecordBytes("Ann Lee", 1, 2)}) {
+    SCOPED_TRACE(bank.empty() ? "empty DEPOSIT.DAT" : "someone else's account");
+    TemporaryDirectory node;
+    FakePlatform machine;
+    Door fresh(machine.platform);
+    fresh.session = door.session;
+    WriteFileBytes("DEPOSIT.DAT", bank);
+    machine.line.type("x \r");
+
+    EXPECT_EQ(EndCodeOf([&] { BindAccount(fresh); }), 0);
+
+    EXPECT_EQ(machine.line.sent(), kWarningScreen + kPressEnter + "\r\n" + BannerBytes() + kReturning);
+    EXPECT_EQ(machine.clock.pauses(), std::vector<int>{750});
+    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), LotteryRecordBytes("John Smith"));
+    EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
+  }
+}
+
+TEST_F(AccountBindingTest, WithoutDepositDatOnlyTheSysopIsToldAndNothingIsCreated) {
+  EXPECT_EQ(bindAndEnd(), 0);
+
+  EXPECT_EQ(fake.line.sent(), "");
+  EXPECT_EQ(fake.screen().rowTextTrimmed(1), "ERROR.  DADADadur file DEPOSIT.DAT not found.");
+  EXPECT_EQ(fake.console.sysopNotes(), std::vector<std::string>{"ERROR.  DADADadur file DEPOSIT.DAT not found."});
+  EXPECT_FALSE(PathExists("USERDATA.DAT"));
+}
+
+TEST_F(AccountBindingTest, APartialLastRecordReachedBeforeAMatchIsAReadError) {
+  const Bytes partial(20, 0x55);
+  struct Case {
+    const char* what;
+    Bytes bank;
+    Bytes accounts;
+    int code;  // -1: bound
+  };
+  const Case cases[] = {
+      {"bank file, no match first", Concat({BankRecordBytes("Ann Lee", 1, 1), partial}), LotteryRecordBytes("John Smith"),
+       dos_error::kReadError},
+      {"bank file, match first", Concat({BankRecordBytes("John Smith", 1, 1), partial}), LotteryRecordBytes("John Smith"),
+       -1},
+      {"lottery file, no match first", BankRecordBytes("John Smith", 1, 1), Concat({LotteryRecordBytes("Ann Lee"), partial}),
+       dos_error::kReadError},
+      {"lottery file, match first", BankRecordBytes("John Smith", 1, 1), Concat({LotteryRecordBytes("John Smith"), partial}),
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory node;
+    FakePlatform machine;
+    Door fresh(machine.platform);
+    fresh.session = door.session;
+    WriteFileBytes("DEPOSIT.DAT", c.bank);
+    WriteFileBytes("USERDATA.DAT", c.accounts);
+
+    EXPECT_EQ(EndCodeOf([&] {
+                BindAccount(fresh);
+                throw ProgramEnd{-1};
+              }),
+              c.code);
+    EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), c.bank);
+    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), c.accounts);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#pragma once
+// Shared pieces of the session tests: a door on the fake machine in a fresh directory, the
+// records of the files written out byte by byte, and the screens as the caller receives
+// them.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door.h"
+#include "fakes/fake_platform.h"
+#include "platform/program_end.h"
+
+using Bytes = std::vector<uint8_t>;
+
+// The exit code of the end the body runs into: a ProgramEnd's code or a run-time error's
+// number. Fails the test when the body returns.
+inline int EndCodeOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const ProgramEnd& end) {
+    return end.code;
+  } catch (const RunTimeError& error) {
+    return error.code;
+  }
+  ADD_FAILURE() << "the run did not end";
+  return -1;
+}
+
+inline void AppendInt32(Bytes& bytes, int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(bits >> shift));
+}
+
+// A length byte, the text, zeros up to the capacity.
+inline void AppendCounted(Bytes& bytes, const std::string& text, size_t capacity) {
+  bytes.push_back(static_cast<uint8_t>(text.size()));
+  bytes.insert(bytes.end(), text.begin(), text.end());
+  bytes.insert(bytes.end(), capacity - text.size(), 0);
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// USERDATA.DAT record: name, then timeSpent, timeWon, kbSpent, kbWon, timeBalance, kbBalance.
+inline Bytes LotteryRecordBytes(const std::string& name, std::vector<int32_t> numbers = {0, 0, 0, 0, 0, 0}) {
+  Bytes bytes;
+  AppendCounted(bytes, name, 35);
+  for (int32_t n : numbers) AppendInt32(bytes, n);
+  return bytes;
+}
+
+// DEPOSIT.DAT record: the name at 0, balances at 40 and 44; every byte the door does not
+// interpret carries `filler` plus its offset, so a changed byte shows.
+inline Bytes BankRecordBytes(const std::string& name, int32_t timeBalance, int32_t kbBalance, uint8_t filler = 0x40) {
+  Bytes bytes(151);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(filler + i);
+  bytes[0] = static_cast<uint8_t>(name.size());
+  std::copy(name.begin(), name.end(), bytes.begin() + 1);
+  Bytes balances;
+  AppendInt32(balances, timeBalance);
+  AppendInt32(balances, kbBalance);
+  std::copy(balances.begin(), balances.end(), bytes.begin() + 40);
+  return bytes;
+}
+
+inline std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// What the caller receives.
+inline const std::string kClear = "\x1b[0m\x1b[2J\r\n";
+inline const std::string kPressEnter = "\x1b[37;1mPress ENTER to continue...\x1b[0m";
+
+inline std::string BannerBytes() {
+  return kClear +
+         "\x1b[36;1mDAZIZevude v1.0 - DADADadur Lottery Games\r\n"
+         "\x1b[31;1mLinux edition, a native door for Linux BBSes\r\n"
+         "\x1b[0m\r\n"
+         "\x1b[36mFor use with Online DADADadur v2.7 & v3.4a/3.4b\r\n"
+         "\r\n";
+}
+
+inline const std::string kReturning = "\x1b[31;1mReturning to the BBS\x1b[5m...\x1b[0m\r\n";
+
+inline std::string MenuBytes(const std::string& minutesLeft) {
+  return kClear +
+         "\x1b[36;1mDAZIZevude v1.0 - DADADadur Lottery Games\r\n"
+         "\x1b[31;1mLinux edition, a native door for Linux BBSes\x1b[0m\r\n" +
+         std::string(79, '\xc4') +
+         "\r\n"
+         "\r\n"
+         "\x1b[37;1m[\x1b[33mp\x1b[37m]\x1b[0m\x1b[36m Purchase a lottery ticket\r\n"
+         "\x1b[37;1m[\x1b[33mr\x1b[37m]\x1b[0m\x1b[36m Review your ticket(s) (Check here for WINNERS!)\r\n"
+         "\x1b[37;1m[\x1b[33mi\x1b[37m]\x1b[0m\x1b[36m Information\r\n"
+         "\x1b[37;1m[\x1b[33ma\x1b[37m]\x1b[0m\x1b[36m Account status\r\n"
+         "\x1b[37;1m[\x1b[33mt\x1b[37m]\x1b[0m\x1b[36m Transfer time/KB to your DADADadur account\r\n"
+         "\x1b[37;1m[\x1b[33mh\x1b[37m]\x1b[0m\x1b[36m Help\r\n"
+         "\r\n"
+         "\x1b[37;1m[\x1b[33mq\x1b[37m]\x1b[0m\x1b[36m Quit\r\n"
+         "\r\n"
+         "\x1b[37;1m[\x1b[33m" +
+         minutesLeft + "\x1b[37m]\x1b[0m\x1b[36m Select:";
+}
+
+// A remote caller on COM1 with ANSI, bound to nothing yet, in a fresh current directory.
+// The clock's minute is taken as seen, so no minute passes before the first change.
+class SessionTest : public ::testing::Test {
+ protected:
+  SessionTest() {
+    door.session.commPort = 1;
+    door.session.ansi = true;
+    door.session.callerName = "John Smith";
+    door.session.minutesLeft = 42;
+    door.session.minutesLeftText = "42";
+    door.session.lastClockMinute = static_cast<uint16_t>(fake.clock.now().minute);
+  }
+
+  TemporaryDirectory directory;
+  FakePlatform fake;
+  Door door{fake.platform};
+};
