@@ -1,5 +1,6 @@
 #include "console/key_wait.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/door_output.h"
@@ -40,11 +41,11 @@ bool ActOnSysopKey(Door& door, uint8_t scanCode) {
       if (!HangUp(door.platform, session.commPort)) SendText(door, "+++ATH0");
       return false;
     case kUpArrow:
-      if (session.minutesLeft < kMostMinutes) ++session.minutesLeft;
+      session.minutesLeft = static_cast<int16_t>(std::min(session.minutesLeft + 1, int{kMostMinutes}));
       DrawStatusLine(door);
       return false;
     case kDownArrow:
-      if (session.minutesLeft > 0) --session.minutesLeft;
+      session.minutesLeft = static_cast<int16_t>(std::max(session.minutesLeft - 1, 0));
       DrawStatusLine(door);
       return false;
     default:

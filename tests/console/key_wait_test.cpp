@@ -211,7 +211,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SysopMinutesCase{30000, 0x68, 30000, "30000"},  // Alt-F1
                     SysopMinutesCase{1, kDown, 0, "00000"}, SysopMinutesCase{0, kDown, 0, "00000"},
                     SysopMinutesCase{10, 0x70, 9, "00009"},  // Alt-F9
-                    SysopMinutesCase{0, 0x70, 0, "00000"}));
+                    SysopMinutesCase{0, 0x70, 0, "00000"},
+                    // Drop-file values outside the limits are pulled back to them.
+                    SysopMinutesCase{30005, kUp, 30000, "30000"}, SysopMinutesCase{-3, kDown, 0, "00000"}));
 
 TEST_F(KeyWaitTest, DownAtZeroThenTheNextMinuteEnds) {
   session.minutesLeft = 0;
