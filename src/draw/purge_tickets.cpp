@@ -1,0 +1,54 @@
+#include "draw/purge_tickets.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "data/lottery_files.h"
+#include "data/lottery_records.h"
+#include "data/record_file.h"
+#include "draw/ticket_blocks.h"
+#include "platform/file_system.h"
+
+namespace {
+
+bool StillMatters(uint8_t state) {
+  return state == static_cast<uint8_t>(TicketState::NotProcessed) ||
+         state == static_cast<uint8_t>(TicketState::Losing) || state == static_cast<uint8_t>(TicketState::Winning);
+}
+
+// Moves the kept records of a block to its front; returns how many there are.
+std::size_t KeepStillMattering(std::span<uint8_t> block, std::size_t records) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < records; ++i) {
+    const uint8_t* record = block.data() + i * TicketRecord::kSize;
+    if (!StillMatters(record[kTicketStateOffset])) continue;
+    if (kept != i) std::copy_n(record, TicketRecord::kSize, block.data() + kept * TicketRecord::kSize);
+    ++kept;
+  }
+  return kept;
+}
+
+}  // namespace
+
+void PurgeTickets(Platform& platform) {
+  platform.console.write("Please wait...Deleting Old Tickets...");
+  platform.console.writeLineEnd();
+
+  RecordFile::Create(kPurgeScratchFile, TicketRecord::kSize).close();
+  RecordFile scratch = RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);
+  RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
+
+  std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
+  ForEachTicketBlock(tickets, block, [&](int64_t /*firstIndex*/, std::size_t records) {
+    const std::size_t kept = KeepStillMattering(block, records);
+    if (kept > 0) scratch.write(std::span(block).first(kept * TicketRecord::kSize));
+  });
+  tickets.close();
+
+  // The old file stays in place until the new one is complete on disk, and the rename
+  // replaces it in one step: a crash at any point leaves one whole TICKETS.DAT.
+  scratch.sync();
+  scratch.close();
+  RenameFile(kPurgeScratchFile, kTicketsFile);
+}

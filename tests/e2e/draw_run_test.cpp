@@ -1,0 +1,150 @@
+// The nightly event as a sysop's batch file runs it: `zgame /P` in the node directory,
+// standard output to a log file.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace {
+
+std::string Le32(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
+          static_cast<char>(bits >> 24)};
+}
+
+std::string Counted(std::size_t capacity, std::string_view text) {
+  std::string field(capacity + 1, '\0');
+  field[0] = static_cast<char>(text.size());
+  field.replace(1, text.size(), text);
+  return field;
+}
+
+std::string TicketBytes(std::string_view owner, uint8_t state, uint8_t kind, int32_t raffleNumber, int32_t minutes,
+                        int32_t kbytes, std::string_view numbers) {
+  return Counted(35, owner) + '\0' + static_cast<char>(state) + static_cast<char>(kind) + Le32(raffleNumber) +
+         Le32(minutes) + Le32(kbytes) + Counted(5, numbers);
+}
+
+std::string Concat(std::initializer_list<std::string> parts) {
+  std::string all;
+  for (const std::string& part : parts) all += part;
+  return all;
+}
+
+struct Today {
+  int weekday;
+  int day;
+  int month;
+  int year;
+  bool operator==(const Today&) const = default;
+};
+
+Today LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_wday, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+std::string LongDateOf(const Today& today) {
+  static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+  return std::string(kMonths[today.month - 1]) + " " + std::to_string(today.day) + ", " + std::to_string(today.year);
+}
+
+// ZGAME.CFG: the six schedule bytes, then the price entries of kinds 1..7 (all zero but
+// the weekly raffle's).
+std::string ConfigBytes(const Today& today) {
+  std::string config;
+  config += static_cast<char>((today.weekday + 1) % 7);  // weekly Pick 3: tomorrow
+  config += static_cast<char>(today.day % 28 + 1);       // monthly Pick 3: not today
+  config += static_cast<char>((today.weekday + 1) % 7);  // weekly JackPOT: tomorrow
+  config += static_cast<char>(today.day % 28 + 1);       // monthly JackPOT: not today
+  config += static_cast<char>(today.weekday);            // weekly Raffle: tonight
+  config += static_cast<char>(today.day % 28 + 1);       // monthly Raffle: not today
+  for (int kind = 1; kind <= 7; ++kind)
+    config += kind == 6 ? Le32(10) + Le32(20) + Le32(100) + Le32(200) : std::string(16, '\0');
+  return config;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(DrawRun, SettlesTonightsTicketsAndLogsTheWinner) {
+  NodeDirectory node;
+  const Today today = LocalToday();
+  node.write("ZGAME.CFG", ConfigBytes(today));
+  node.write("GAMEDATA.DAT", Le32(1) + Le32(4) + Le32(1001) + Le32(1004));
+  // One weekly raffle ticket sold: it wins whatever is drawn. The J\x81rgen ticket's game
+  // is drawn tomorrow; the others were drawn or reviewed before.
+  node.write("TICKETS.DAT", Concat({TicketBytes("Gone", 3, 1, 0, 1, 1, "111"),
+                                    TicketBytes("Rafe", 1, 6, 1000, 10, 20, ""),
+                                    TicketBytes("J\x81rgen", 1, 2, 0, 2, 3, "123"),
+                                    TicketBytes("Seen", 2, 1, 0, 1, 1, "456"),
+                                    TicketBytes("Paid", 5, 7, 1000, 7, 7, ""),
+                                    TicketBytes("Won", 4, 4, 0, 5, 5, "98765")}));
+
+  const RunResult result = RunZgame(node.path(), {"/P"});
+  if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
+
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(Lines(result.output),
+            (std::vector<std::string>{"Please wait...Deleting Old Tickets...", "Please wait...Processing Tickets...",
+                                      "Rafe - Weekly Raffle - Winner!",
+                                      "J\xc3\xbcrgen - Weekly Pick 3 - 123 - Not Processed Today.",
+                                      "Seen - Already Processed.", "Won - Already Processed.", "Done!"}));
+  EXPECT_EQ(node.read("TICKETS.DAT"), Concat({TicketBytes("Rafe", 4, 6, 1000, 1 * 10 + 100, 1 * 20 + 200, ""),
+                                              TicketBytes("J\x81rgen", 1, 2, 0, 2, 3, "123"),
+                                              TicketBytes("Seen", 2, 1, 0, 1, 1, "456"),
+                                              TicketBytes("Won", 4, 4, 0, 5, 5, "98765")}));
+  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(0) + Le32(4) + Le32(1000) + Le32(1004));
+  EXPECT_FALSE(node.exists("TEMPDEL!.DAT"));
+
+  const std::vector<std::string> log = Lines(node.read("WINNERS.LOG"));
+  ASSERT_EQ(log.size(), 3u);
+  const std::string created = "DAZIZevude v1.0 log file created at ";
+  EXPECT_EQ(log[0].substr(0, created.size()), created);
+  EXPECT_EQ(log[0].substr(created.size() + 8), " on " + LongDateOf(today));  // after the hh:mm:ss
+  EXPECT_EQ(log[1], std::string(80, '\xc4'));
+  EXPECT_EQ(log[2], LongDateOf(today) + ": WINNER : Rafe: Weekly Raffle : TicketNumber: 1000");
+  EXPECT_EQ(node.read("WINNERS.LOG").back(), '\n');
+}
+
+TEST(DrawRun, WithoutTheCountersFileEndsWithRunTimeErrorTwoAfterThePurge) {
+  NodeDirectory node;
+  node.write("TICKETS.DAT", Concat({TicketBytes("Gone", 5, 1, 0, 1, 1, "111"), TicketBytes("Ann", 1, 1, 0, 1, 1, "123")}));
+
+  const RunResult result = RunZgame(node.path(), {"/p"});
+
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_NE(result.errors.find("GAMEDATA.DAT"), std::string::npos) << result.errors;
+  const std::vector<std::string> shown = Lines(result.output);
+  ASSERT_GE(shown.size(), 2u) << result.output;
+  EXPECT_EQ(shown[0], "Please wait...Deleting Old Tickets...");
+  EXPECT_EQ(shown[1], "Please wait...Processing Tickets...");
+  EXPECT_EQ(node.read("TICKETS.DAT"), TicketBytes("Ann", 1, 1, 0, 1, 1, "123"));
+  EXPECT_FALSE(node.exists("GAMEDATA.DAT"));
+  EXPECT_FALSE(node.exists("WINNERS.LOG"));
+}
+
+}  // namespace
