@@ -26,9 +26,9 @@ std::string ReadWhole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
+std::vector<char*> ArgumentVector(const std::string& binary, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(ZGAME_BINARY));
+  argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   return argv;
@@ -92,6 +92,11 @@ bool NodeDirectory::exists(std::string_view name) const { return std::filesystem
 
 RunResult RunZgame(const std::string& directory, const std::vector<std::string>& arguments, std::string_view input,
                    int timeoutMs) {
+  return RunBinary(ZGAME_BINARY, directory, arguments, input, timeoutMs);
+}
+
+RunResult RunBinary(const std::string& binary, const std::string& directory, const std::vector<std::string>& arguments,
+                    std::string_view input, int timeoutMs) {
   const std::string scratch = directory + "/../" + std::filesystem::path(directory).filename().string();
   const std::string outPath = scratch + ".stdout";
   const std::string errPath = scratch + ".stderr";
@@ -99,7 +104,7 @@ RunResult RunZgame(const std::string& directory, const std::vector<std::string>&
   if (pipe(inPipe) != 0) throw std::runtime_error("pipe failed");
   const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv = ArgumentVector(arguments);
+  std::vector<char*> argv = ArgumentVector(binary, arguments);
   const int pid = fork();
   if (pid == 0) ExecZgame(directory, argv, inPipe[0], out, err);
   close(inPipe[0]);
@@ -132,7 +137,8 @@ CallerConnection::CallerConnection(const std::string& directory, const std::vect
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
   errorsPath_ = directory + "/../" + std::filesystem::path(directory).filename().string() + ".stderr";
   const int err = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::vector<char*> argv = ArgumentVector(arguments);
+  const std::string binary = ZGAME_BINARY;
+  std::vector<char*> argv = ArgumentVector(binary, arguments);
   pid_ = fork();
   if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], err);
   close(pair[1]);

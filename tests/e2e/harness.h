@@ -35,6 +35,9 @@ struct RunResult {
 // `timeoutMs`.
 RunResult RunZgame(const std::string& directory, const std::vector<std::string>& arguments,
                    std::string_view input = "", int timeoutMs = 20000);
+// The same with another build of the program (the scripted-random one, the bank tool).
+RunResult RunBinary(const std::string& binary, const std::string& directory, const std::vector<std::string>& arguments,
+                    std::string_view input = "", int timeoutMs = 20000);
 
 // zgame with a caller on the far end of a socket pair (its stdin and stdout).
 class CallerConnection {
