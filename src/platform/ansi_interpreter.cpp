@@ -5,6 +5,7 @@
 namespace {
 
 constexpr uint8_t kEscape = 27;
+constexpr size_t kLongestParameters = 128;
 // ANSI colour order (black red green yellow blue magenta cyan white) to PC colour numbers.
 constexpr uint8_t kPcColor[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -39,17 +40,31 @@ void AnsiInterpreter::feed(uint8_t byte) {
       if (byte == '[') {
         state_ = State::kParameters;
         parameters_.clear();
+        quoted_ = false;
+        overlong_ = false;
       } else {
         // A lone escape followed by anything but '[': ANSI.SYS shows neither.
         state_ = State::kText;
       }
       return;
     case State::kParameters:
-      if ((byte >= 0x40 && byte <= 0x7E) || parameters_.size() > 64) {
+      // Key reassignment quotes its strings (ESC[0;68;"dir";13p): letters inside them do
+      // not end the sequence.
+      if (quoted_) {
+        if (byte == '"') quoted_ = false;
+      } else if (byte == '"') {
+        quoted_ = true;
+      } else if (byte >= 0x40 && byte <= 0x7E) {
         state_ = State::kText;
-        perform(byte);
-      } else {
+        if (!overlong_) perform(byte);
+        return;
+      }
+      if (parameters_.size() < kLongestParameters) {
         parameters_ += static_cast<char>(byte);
+      } else if (quoted_) {
+        state_ = State::kText;  // a quote that never closes must not swallow the screen
+      } else {
+        overlong_ = true;
       }
       return;
   }

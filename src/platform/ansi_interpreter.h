@@ -27,6 +27,8 @@ class AnsiInterpreter {
   Screen& screen_;
   State state_ = State::kText;
   std::string parameters_;
+  bool quoted_ = false;    // inside a "string" of a key reassignment
+  bool overlong_ = false;  // too long to act on; swallowed up to its final byte
   int savedColumn_ = 1;
   int savedRow_ = 1;
 };

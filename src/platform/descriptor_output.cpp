@@ -1,0 +1,25 @@
+#include "platform/descriptor_output.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
+      if ((ready.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return false;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}

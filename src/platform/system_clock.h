@@ -1,0 +1,19 @@
+#pragma once
+// The machine's clock: local date and time of day, a monotonic millisecond count for
+// deadlines, and pauses that first let the caller and the sysop see what was written.
+
+#include <functional>
+
+#include "platform/platform.h"
+
+class SystemClock : public Clock {
+ public:
+  explicit SystemClock(std::function<void()> flushOutput = {}) : flushOutput_(std::move(flushOutput)) {}
+
+  DateTime now() override;
+  int64_t milliseconds() override;
+  void pause(int milliseconds) override;
+
+ private:
+  std::function<void()> flushOutput_;
+};

@@ -1,0 +1,145 @@
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include "platform/terminal_display.h"
+
+#include <curses.h>
+#include <langinfo.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// PC colour numbers (blue 1, green 2, cyan 3, red 4, ...) to curses colours.
+constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int kUnderlineCursor = 3;  // DECSCUSR: blinking underline, as on a PC
+constexpr int kBlockCursor = 1;      // DECSCUSR: blinking block
+
+// ncursesw draws glyphs only in a UTF-8 locale; the sysop's own comes first.
+void UseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+const char* TerminalString(const char* capability) {
+  const char* value = tigetstr(capability);
+  return value == nullptr || value == reinterpret_cast<const char*>(-1) ? nullptr : value;
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalDisplay> TerminalDisplay::open(FILE* output, FILE* input) {
+  UseUtf8Locale();
+  SCREEN* terminal = newterm(nullptr, output, input);
+  if (terminal == nullptr) return nullptr;
+  return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(terminal, output));
+}
+
+TerminalDisplay::TerminalDisplay(SCREEN* terminal, FILE* output) : terminal_(terminal), output_(output) {
+  set_term(terminal_);
+  nonl();
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  curs_set(1);
+  setUpColours();
+}
+
+TerminalDisplay::~TerminalDisplay() {
+  if (!finished_) {
+    endwin();
+    finished_ = true;
+  }
+  delscreen(terminal_);
+}
+
+void TerminalDisplay::setUpColours() {
+  if (!has_colors() || start_color() == ERR) return;
+  colours_ = true;
+  sixteenColours_ = COLORS >= 16 && COLOR_PAIRS >= 128;
+  const int foregrounds = sixteenColours_ ? 16 : 8;
+  assume_default_colors(COLOR_WHITE, COLOR_BLACK);  // pair 0 is light grey on black
+  for (int background = 0; background < 8; ++background) {
+    for (int foreground = 0; foreground < foregrounds; ++foreground) {
+      const short pair = pairFor(foreground, background);
+      if (pair == 0) continue;
+      const short bright = foreground >= 8 ? 8 : 0;
+      init_pair(pair, static_cast<short>(kCursesColor[foreground & 7] + bright), kCursesColor[background]);
+    }
+  }
+}
+
+short TerminalDisplay::pairFor(int foreground, int background) const {
+  const int foregrounds = sixteenColours_ ? 16 : 8;
+  const int index = foreground + foregrounds * background;
+  // Pair 0 cannot be redefined: light grey on black (index 7) takes it, black on black takes 7.
+  if (index == 7) return 0;
+  if (index == 0) return 7;
+  return static_cast<short>(index);
+}
+
+void TerminalDisplay::paint(const Screen& screen) {
+  if (finished_) return;
+  set_term(terminal_);
+  const bool resized = LINES != lines_ || COLS != columns_;
+  if (resized) {
+    lines_ = LINES;
+    columns_ = COLS;
+    painted_.assign(Screen::kColumns * Screen::kRows, Screen::Cell{0, 0xFF});  // matches no cell
+    clearok(curscr, TRUE);
+  }
+  const int rows = std::min(Screen::kRows, lines_);
+  const int columns = std::min(Screen::kColumns, columns_);
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Screen::Cell& cell = screen.cell(column, row);
+      Screen::Cell& last = painted_[(row - 1) * Screen::kColumns + (column - 1)];
+      if (cell == last) continue;
+      last = cell;
+      int foreground = cell.attribute & 0x0F;
+      const int background = (cell.attribute >> 4) & 0x07;
+      attr_t attributes = A_NORMAL;
+      if ((cell.attribute & 0x80) != 0) attributes |= A_BLINK;
+      if (!sixteenColours_ && foreground >= 8) {
+        attributes |= A_BOLD;
+        foreground -= 8;
+      }
+      short pair = 0;
+      if (colours_) {
+        pair = pairFor(foreground, background);
+      } else if (background != 0) {
+        attributes |= A_REVERSE;
+      }
+      const wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.glyph)), L'\0'};
+      cchar_t shown;
+      setcchar(&shown, text, attributes, pair, nullptr);
+      mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+    }
+  }
+  wmove(stdscr, std::min(screen.cursorRow(), rows) - 1, std::min(screen.cursorColumn(), columns) - 1);
+  wrefresh(stdscr);
+}
+
+void TerminalDisplay::setCursorShape(int startLine, int endLine) {
+  if (finished_) return;
+  set_term(terminal_);
+  const char* setStyle = TerminalString("Ss");
+  if (setStyle == nullptr) return;
+  const bool underline = startLine >= 6 && endLine >= startLine;
+  std::fputs(tiparm(setStyle, underline ? kUnderlineCursor : kBlockCursor), output_);
+  std::fflush(output_);
+}
+
+void TerminalDisplay::finish(const Screen& screen) {
+  if (finished_) return;
+  paint(screen);
+  if (const char* resetStyle = TerminalString("Se")) std::fputs(resetStyle, output_);
+  std::fflush(output_);
+  endwin();
+  finished_ = true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The screen as a log, for a standard output that is a file or a pipe (a nightly draw run's
+// report): each row the cursor leaves by a line feed or a wrap is written as one UTF-8 line
+// without its trailing blanks.
+
+#include <string>
+
+#include "platform/screen.h"
+#include "platform/screen_console.h"
+
+class TextStreamDisplay : public Display, public ScreenObserver {
+ public:
+  TextStreamDisplay(int fd, Screen& screen);
+  ~TextStreamDisplay() override;
+  TextStreamDisplay(const TextStreamDisplay&) = delete;
+  TextStreamDisplay& operator=(const TextStreamDisplay&) = delete;
+
+  void rowFinished(int row) override;
+  void paint(const Screen& screen) override;
+  // Also writes the row the cursor is on, if it holds anything.
+  void finish(const Screen& screen) override;
+
+ private:
+  void writeRow(int row);
+  void writePending();
+
+  int fd_;
+  Screen& screen_;
+  std::string pending_;
+  bool broken_ = false;
+  bool finished_ = false;
+};

@@ -1,0 +1,313 @@
+// The real serial-line driver on the lines BBSes hand a native door: a socket, a pair of
+// pipes and a pty. The test plays the caller on the far end.
+
+#include "platform/serial_line_driver.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class LineKind { kSocket, kPipes, kPty };
+
+// Both ends of a line: the door's descriptors and the caller's.
+struct Line {
+  int doorIn = -1;
+  int doorOut = -1;
+  int callerWrites = -1;
+  int callerReads = -1;
+
+  static Line open(LineKind kind) {
+    Line line;
+    switch (kind) {
+      case LineKind::kSocket: {
+        int pair[2];
+        EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+        line.doorIn = line.doorOut = pair[0];
+        line.callerWrites = line.callerReads = pair[1];
+        break;
+      }
+      case LineKind::kPipes: {
+        int toDoor[2];
+        int toCaller[2];
+        EXPECT_EQ(pipe(toDoor), 0);
+        EXPECT_EQ(pipe(toCaller), 0);
+        line.doorIn = toDoor[0];
+        line.callerWrites = toDoor[1];
+        line.doorOut = toCaller[1];
+        line.callerReads = toCaller[0];
+        break;
+      }
+      case LineKind::kPty: {
+        int master = -1;
+        int slave = -1;
+        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        line.doorIn = line.doorOut = slave;
+        line.callerWrites = line.callerReads = master;
+        break;
+      }
+    }
+    return line;
+  }
+
+  void callerTypes(const std::string& bytes) const {
+    ASSERT_EQ(write(callerWrites, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  // What the door has sent, waiting up to `timeoutMs` for the first byte.
+  std::string callerReceives(int timeoutMs = 1000) const {
+    std::string received;
+    pollfd ready{callerReads, POLLIN, 0};
+    while (poll(&ready, 1, received.empty() ? timeoutMs : 50) > 0) {
+      char buffer[4096];
+      const ssize_t count = read(callerReads, buffer, sizeof buffer);
+      if (count <= 0) break;
+      received.append(buffer, static_cast<size_t>(count));
+    }
+    return received;
+  }
+
+  void callerHangsUp() {
+    if (callerWrites >= 0) close(callerWrites);
+    if (callerReads >= 0 && callerReads != callerWrites) close(callerReads);
+    callerWrites = callerReads = -1;
+  }
+
+  void closeAll() {
+    callerHangsUp();
+    if (doorIn >= 0) close(doorIn);
+    if (doorOut >= 0 && doorOut != doorIn) close(doorOut);
+    doorIn = doorOut = -1;
+  }
+};
+
+constexpr uint16_t kCom1 = 0;  // FOSSIL port of COM1
+
+Registers Call(FossilDriver& driver, uint8_t function, uint8_t argument = 0, uint16_t port = kCom1) {
+  Registers registers;
+  registers.setAh(function);
+  registers.setAl(argument);
+  registers.dx = port;
+  driver.interrupt14(registers);
+  return registers;
+}
+
+bool Carrier(FossilDriver& driver) { return (Call(driver, 0x03).ax & 0x0080) != 0; }
+bool DataReady(FossilDriver& driver) { return (Call(driver, 0x03).ax & 0x0100) != 0; }
+
+// Everything the driver holds, read through status and receive as the key wait does.
+std::string ReceiveAll(FossilDriver& driver) {
+  std::string keys;
+  for (int tries = 0; tries < 200; ++tries) {
+    while (DataReady(driver)) keys += static_cast<char>(Call(driver, 0x02).al());
+    usleep(2000);
+    if (!DataReady(driver) && tries > 10) break;
+  }
+  return keys;
+}
+
+class SerialLine : public testing::TestWithParam<LineKind> {
+ protected:
+  void SetUp() override {
+    signal(SIGPIPE, SIG_IGN);
+    line_ = Line::open(GetParam());
+    driver_ = std::make_unique<SerialLineDriver>(line_.doorIn, line_.doorOut, &hangUp_);
+    ASSERT_EQ(Call(*driver_, 0x04).ax, 0x1954);
+  }
+  void TearDown() override {
+    driver_.reset();
+    line_.closeAll();
+  }
+
+  Line line_;
+  std::atomic<bool> hangUp_{false};
+  std::unique_ptr<SerialLineDriver> driver_;
+};
+
+TEST_P(SerialLine, KeysArriveInOrderWithTheCarrierUp) {
+  EXPECT_TRUE(Carrier(*driver_));
+  EXPECT_FALSE(DataReady(*driver_));
+  line_.callerTypes("Hi!");
+  EXPECT_EQ(ReceiveAll(*driver_), "Hi!");
+  EXPECT_FALSE(DataReady(*driver_));
+  EXPECT_TRUE(Carrier(*driver_));
+}
+
+TEST_P(SerialLine, EnterIsOneCrAndDelIsBackspace) {
+  struct Case {
+    std::string typed;
+    std::string delivered;
+  };
+  const std::vector<Case> cases = {
+      {"a\r\nb", "a\rb"},
+      {std::string("a\r\0b", 4), "a\rb"},
+      {"\r\r\n", "\r\r"},
+      {"\n\r", "\n\r"},                          // a LF not after a CR stays
+      {std::string("x\0y", 3), std::string("x\0y", 3)},  // so does a NUL
+      {"\r\n\n", "\r\n"},                        // only the one LF directly after the CR goes
+      {"ab\x7f", "ab\b"},
+  };
+  for (const Case& c : cases) {
+    line_.callerTypes(c.typed);
+    EXPECT_EQ(ReceiveAll(*driver_), c.delivered) << "typed " << testing::PrintToString(c.typed);
+    line_.callerTypes("!");  // ends any CR left pending
+    EXPECT_EQ(ReceiveAll(*driver_), "!");
+  }
+}
+
+TEST_P(SerialLine, LineFeedAfterCrDroppedAcrossReads) {
+  line_.callerTypes("\r");
+  EXPECT_EQ(ReceiveAll(*driver_), "\r");
+  line_.callerTypes("\nz");
+  EXPECT_EQ(ReceiveAll(*driver_), "z");
+}
+
+TEST_P(SerialLine, OutputWaitsInTheBufferUntilFlushed) {
+  for (char c : std::string("Hello\r\nthere\n")) Call(*driver_, 0x01, static_cast<uint8_t>(c));
+  EXPECT_EQ(line_.callerReceives(50), "");
+  driver_->flush();
+  // Bytes go out untranslated: a lone LF is not turned into CR LF on a tty either.
+  EXPECT_EQ(line_.callerReceives(), "Hello\r\nthere\n");
+}
+
+TEST_P(SerialLine, CallerHangingUpIsALostCarrier) {
+  line_.callerTypes("q");
+  usleep(20000);
+  line_.callerHangsUp();
+  // A key typed before the hang-up is still delivered, then the carrier is gone. (A pty's
+  // hang-up discards unread input in the kernel, as a modem's would.)
+  const std::string keys = ReceiveAll(*driver_);
+  if (GetParam() != LineKind::kPty) {
+    EXPECT_EQ(keys, "q");
+  }
+  EXPECT_FALSE(Carrier(*driver_));
+  EXPECT_EQ(driver_->pollDescriptor(), -1);
+  EXPECT_TRUE(driver_->inputBuffered()) << "an idle wait must not sleep on a dead line";
+}
+
+TEST_P(SerialLine, LoweringDtrEndsTheCarrierAfterTheLastOutput) {
+  for (char c : std::string("Bye")) Call(*driver_, 0x01, static_cast<uint8_t>(c));
+  Call(*driver_, 0x06, 0);
+  EXPECT_FALSE(Carrier(*driver_));
+  EXPECT_EQ(line_.callerReceives(), "Bye");
+  Call(*driver_, 0x06, 1);
+  EXPECT_FALSE(Carrier(*driver_)) << "raising DTR again does not bring the caller back";
+  Call(*driver_, 0x01, 'X');
+  driver_->flush();
+  EXPECT_EQ(line_.callerReceives(50), "") << "nothing goes out on an ended line";
+}
+
+TEST_P(SerialLine, HangUpSignalIsALostCarrier) {
+  hangUp_ = true;
+  EXPECT_FALSE(Carrier(*driver_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SerialLine, testing::Values(LineKind::kSocket, LineKind::kPipes, LineKind::kPty),
+                         [](const testing::TestParamInfo<LineKind>& info) {
+                           switch (info.param) {
+                             case LineKind::kSocket: return std::string("Socket");
+                             case LineKind::kPipes: return std::string("Pipes");
+                             case LineKind::kPty: return std::string("Pty");
+                           }
+                           return std::string();
+                         });
+
+TEST(SerialLineSocket, LoweringDtrShutsTheSocketDown) {
+  Line line = Line::open(LineKind::kSocket);
+  {
+    SerialLineDriver driver(line.doorIn, line.doorOut);
+    ASSERT_EQ(Call(driver, 0x04).ax, 0x1954);
+    Call(driver, 0x06, 0);
+    char byte = 0;
+    EXPECT_EQ(read(line.callerReads, &byte, 1), 0) << "the caller's side sees the end of the line";
+  }
+  line.closeAll();
+}
+
+TEST(SerialLinePipes, CallerNoLongerReadingIsALostCarrier) {
+  signal(SIGPIPE, SIG_IGN);
+  Line line = Line::open(LineKind::kPipes);
+  SerialLineDriver driver(line.doorIn, line.doorOut);
+  ASSERT_EQ(Call(driver, 0x04).ax, 0x1954);
+  close(line.callerReads);
+  line.callerReads = -1;
+  Call(driver, 0x01, 'A');
+  driver.flush();
+  EXPECT_FALSE(Carrier(driver));
+  line.closeAll();
+}
+
+TEST(SerialLinePty, TheTtyIsRawWhileOwnedAndRestoredAfter) {
+  Line line = Line::open(LineKind::kPty);
+  termios before{};
+  ASSERT_EQ(tcgetattr(line.doorIn, &before), 0);
+  ASSERT_NE(before.c_lflag & ICANON, 0u) << "a fresh pty is canonical";
+  {
+    SerialLineDriver driver(line.doorIn, line.doorOut);
+    ASSERT_EQ(Call(driver, 0x04).ax, 0x1954);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(line.doorIn, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | INLCR | IGNCR | IXON), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cflag, before.c_cflag) << "the line format is the BBS's";
+    // ^C is a key like any other.
+    line.callerTypes("\x03");
+    EXPECT_EQ(ReceiveAll(driver), "\x03");
+    driver.release();
+  }
+  termios after{};
+  ASSERT_EQ(tcgetattr(line.doorIn, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(after.c_cc), NCCS), std::string(reinterpret_cast<char*>(before.c_cc), NCCS));
+  line.closeAll();
+}
+
+TEST(SerialLineLocalPort, AlwaysPresentAndNeverTouchesTheStreams) {
+  Line line = Line::open(LineKind::kSocket);
+  SerialLineDriver driver(line.doorIn, line.doorOut);
+  std::vector<uint16_t> initialised;
+  driver.onInitialise([&](uint16_t port) { initialised.push_back(port); });
+  EXPECT_EQ(Call(driver, 0x04, 0, 0xFFFF).ax, 0x1954);
+  EXPECT_EQ(initialised, std::vector<uint16_t>{0xFFFF});
+  EXPECT_FALSE(driver.ownsLine());
+  line.callerTypes("k");
+  EXPECT_EQ(Call(driver, 0x03, 0, 0xFFFF).ax & 0x0100, 0) << "the local port has no caller to type";
+  Call(driver, 0x01, 'Z', 0xFFFF);
+  driver.flush();
+  EXPECT_EQ(line.callerReceives(50), "");
+  line.closeAll();
+}
+
+TEST(SerialLineLocalPort, PresentEvenWithoutUsableStreams) {
+  SerialLineDriver driver(-1, -1);
+  EXPECT_EQ(Call(driver, 0x04, 0, 0xFFFF).ax, 0x1954);
+  EXPECT_NE(Call(driver, 0x04, 0, kCom1).ax, 0x1954);
+}
+
+TEST(SerialLineInitialisation, StreamsTheWrongWayRoundAreNotUsable) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  SerialLineDriver driver(pipeFds[1], pipeFds[0]);  // input write-only, output read-only
+  EXPECT_NE(Call(driver, 0x04).ax, 0x1954);
+  EXPECT_FALSE(driver.ownsLine());
+  close(pipeFds[0]);
+  close(pipeFds[1]);
+}
+
+}  // namespace
