@@ -1,0 +1,342 @@
+// The whole road of a ticket through the built programs, in one node directory: the sysop
+// configures the lottery, a caller buys a Daily Pick 3 and a Weekly Raffle ticket, the
+// nightly draw makes both win, the caller collects the prizes and moves them into his bank
+// account, and the next night's purge removes the tickets. After every step each file of
+// the node is compared whole, so a write left out anywhere on the road shows.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/harness.h"
+
+namespace {
+
+std::string Le32(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
+          static_cast<char>(bits >> 24)};
+}
+
+std::string Counted(std::size_t capacity, std::string_view text) {
+  std::string field(capacity + 1, '\0');
+  field[0] = static_cast<char>(text.size());
+  field.replace(1, text.size(), text);
+  return field;
+}
+
+std::string Price(int32_t timeCost, int32_t kbCost, int32_t timePrize, int32_t kbPrize) {
+  return Le32(timeCost) + Le32(kbCost) + Le32(timePrize) + Le32(kbPrize);
+}
+
+// A DEPOSIT.DAT record whose bytes outside the name and the balances are all `fill`.
+std::string BankRecord(std::string_view name, int32_t minutes, int32_t kbytes, char fill) {
+  std::string record(151, fill);
+  record.replace(0, 1 + name.size(), Counted(name.size(), name));
+  record.replace(40, 8, Le32(minutes) + Le32(kbytes));
+  return record;
+}
+
+std::string LimitRecord(int32_t level, int32_t maxMinutes, int32_t maxKbytes, char fill) {
+  return Le32(level) + std::string(16, fill) + Le32(maxMinutes) + Le32(maxKbytes) + std::string(33, fill);
+}
+
+std::string Ticket(uint8_t state, uint8_t kind, int32_t raffleNumber, int32_t minutes, int32_t kbytes,
+                   std::string_view numbers) {
+  return Counted(35, "John Doe") + '\0' + static_cast<char>(state) + static_cast<char>(kind) + Le32(raffleNumber) +
+         Le32(minutes) + Le32(kbytes) + Counted(5, numbers);
+}
+
+std::string Account(int32_t timeSpent, int32_t timeWon, int32_t kbSpent, int32_t kbWon, int32_t timeBalance,
+                    int32_t kbBalance) {
+  return Counted(35, "John Doe") + Le32(timeSpent) + Le32(timeWon) + Le32(kbSpent) + Le32(kbWon) + Le32(timeBalance) +
+         Le32(kbBalance);
+}
+
+std::string Counters(int32_t weeklySold, int32_t monthlySold, int32_t weeklyNext, int32_t monthlyNext) {
+  return Le32(weeklySold) + Le32(monthlySold) + Le32(weeklyNext) + Le32(monthlyNext);
+}
+
+struct Today {
+  int weekday;
+  int day;
+  int month;
+  int year;
+  bool operator==(const Today&) const = default;
+};
+
+Today LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_wday, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+std::string DateStampOf(const Today& today) {
+  return TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" + TwoDigits(today.year % 100);
+}
+
+std::string LongDateOf(const Today& today) {
+  static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+  return std::string(kMonths[today.month - 1]) + " " + std::to_string(today.day) + ", " + std::to_string(today.year);
+}
+
+// A bankbook entry of John Doe; "##:##" in the text stands for the clock of the transfer.
+std::string BankbookEntry(const Today& today, std::string_view text) {
+  return Counted(35, "John Doe") + Counted(8, DateStampOf(today)) + Counted(75, text);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+// `expected` with each '#' replaced by the digit that `actual` holds there (a '#' facing a
+// non-digit stays and so fails the comparison): clock readings are matched by their shape.
+std::string WithClockDigitsOf(const std::string& actual, std::string expected) {
+  for (std::size_t i = 0; i < expected.size() && i < actual.size(); ++i)
+    if (expected[i] == '#' && actual[i] >= '0' && actual[i] <= '9') expected[i] = actual[i];
+  return expected;
+}
+
+// Every file of the node directory by name.
+std::map<std::string, std::string> NodeFiles(const NodeDirectory& node) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(node.path()))
+    files[entry.path().filename().string()] = node.read(entry.path().filename().string());
+  return files;
+}
+
+// The node holds exactly the files of `expected`, each byte for byte; in WINNERS.LOG and
+// BANKBOOK.DAT a '#' stands for a clock digit.
+void ExpectNodeFiles(const NodeDirectory& node, const std::map<std::string, std::string>& expected,
+                     std::string_view step) {
+  const std::map<std::string, std::string> actual = NodeFiles(node);
+  std::vector<std::string> actualNames, expectedNames;
+  for (const auto& [name, bytes] : actual) actualNames.push_back(name);
+  for (const auto& [name, bytes] : expected) expectedNames.push_back(name);
+  EXPECT_EQ(actualNames, expectedNames) << "after " << step;
+  for (const auto& [name, bytes] : expected) {
+    const auto found = actual.find(name);
+    if (found == actual.end()) continue;
+    const bool clocked = name == "WINNERS.LOG" || name == "BANKBOOK.DAT";
+    EXPECT_EQ(found->second, clocked ? WithClockDigitsOf(found->second, bytes) : bytes) << name << " after " << step;
+  }
+}
+
+class Caller {
+ public:
+  explicit Caller(const NodeDirectory& node) : connection_(node.path()) {}
+
+  // Waits for `marker` to arrive after everything seen so far, then types `keys`.
+  void after(std::string_view marker, std::string_view keys) {
+    if (::testing::Test::HasFatalFailure()) return;  // one lost marker is enough to report
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (true) {
+      const size_t found = connection_.received().find(marker, seen_);
+      if (found != std::string::npos) {
+        seen_ = found + marker.size();
+        break;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), until) << "no " << marker << " after:\n"
+                                                         << connection_.receivedSince(seen_);
+      connection_.waitFor("\x01 never sent", 20);
+    }
+    connection_.send(keys);
+  }
+
+  CallerConnection& connection() { return connection_; }
+
+ private:
+  CallerConnection connection_;
+  size_t seen_ = 0;
+};
+
+// The draw run of the scripted-random build, playing `randomValues`.
+RunResult DrawRun(const NodeDirectory& node, const char* randomValues) {
+  setenv("ZGAME_TEST_RANDOM", randomValues, 1);
+  RunResult result = RunBinary(ZGAME_SCRIPTED_RANDOM_BINARY, node.path(), {"/P"});
+  unsetenv("ZGAME_TEST_RANDOM");
+  return result;
+}
+
+const std::string kEsc = "\x1b";
+const std::string kClear = "\x1b[0m\x1b[2J\r\n";
+const std::string kPressEnter = "\x1b[37;1mPress ENTER to continue...\x1b[0m";
+
+TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
+  NodeDirectory node;
+  const Today today = LocalToday();
+  const char tomorrow = static_cast<char>((today.weekday + 1) % 7);
+  const int notToday = today.day % 28 + 1;
+
+  // The sysop's dialog: weekly Pick 3 and JackPOT tomorrow, the weekly raffle tonight, the
+  // monthly games on another date; then the 28 amounts, each replacing its preset.
+  const int amounts[28] = {5,   50,   6,  60,  7,  70,  100, 1000, 200, 2000, 300, 3000, 8,  80,
+                           9,   90,   400, 4000, 500, 5000, 3,  30,   4,   40,   20,  200,  40, 400};
+  std::string dialog{static_cast<char>('0' + tomorrow), static_cast<char>('0' + tomorrow),
+                     static_cast<char>('0' + today.weekday)};
+  for (int date = 0; date < 3; ++date) dialog += kEsc + std::to_string(notToday) + "\r";
+  for (const int amount : amounts) dialog += kEsc + std::to_string(amount) + "\r";
+  const RunResult configured = RunZgame(node.path(), {"/C"}, dialog);
+  ASSERT_EQ(configured.exitCode, 0) << configured.errors;
+  EXPECT_NE(configured.output.find("Configuration complete."), std::string::npos) << configured.output;
+
+  const auto date = static_cast<char>(notToday);
+  std::map<std::string, std::string> files = {
+      {"ZGAME.CFG", std::string{tomorrow, date, tomorrow, date, static_cast<char>(today.weekday), date} +
+                        Price(5, 50, 100, 1000) + Price(6, 60, 200, 2000) + Price(7, 70, 300, 3000) +
+                        Price(8, 80, 400, 4000) + Price(9, 90, 500, 5000) + Price(3, 30, 20, 200) +
+                        Price(4, 40, 40, 400)},
+      {"GAMEDATA.DAT", Counters(0, 0, 1000, 1000)},
+      {"TICKETS.DAT", ""},
+  };
+  ExpectNodeFiles(node, files, "the configuration");
+
+  // The bank door's files: another caller before John Doe, and limits for level 10 before
+  // John Doe's level 20, so the wrong record or level would show.
+  const std::string stranger = BankRecord("Jane Roe", 7, 70, '\x33');
+  files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 100, 1000, '\x44');
+  files["DEPOSIT.SEC"] = LimitRecord(10, 1000, 10000, '\x66') + LimitRecord(20, 150, 1500, '\x77');
+  std::string bankConfig(304, '\0');
+  for (std::size_t i = 0; i < bankConfig.size(); ++i) bankConfig[i] = static_cast<char>(i * 7 + 1);
+  files["DEPOSIT.CFG"] = bankConfig;
+  files["DORINFO1.DEF"] =
+      "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n60\r\n";
+  for (const char* name : {"DEPOSIT.DAT", "DEPOSIT.SEC", "DEPOSIT.CFG", "DORINFO1.DEF"}) node.write(name, files[name]);
+
+  // The sale: Daily Pick 3 472 for 5 minutes and 50 KBytes, a Weekly Raffle ticket for 3
+  // and 30.
+  {
+    Caller caller(node);
+    caller.after("Select:", "p");
+    caller.after("Select a game:", "a");
+    caller.after("(d,w,m): ", "d");
+    caller.after("1st number: ", "4");
+    caller.after("2nd number: ", "7");
+    caller.after("3rd number: ", "2");
+    caller.after("Correct? [y,n]: ", "y");
+    caller.after("Press ENTER to continue...", "\r");
+    caller.after("Select a game:", "c");
+    caller.after("(w,m): ", "w");
+    caller.after("Press ENTER to continue...", "\r");
+    caller.after("Select a game:", "-");
+    caller.after("Select:", "q");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(caller.connection().wait(), 0) << caller.connection().errors();
+  }
+  files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 92, 920, '\x44');
+  files["GAMEDATA.DAT"] = Counters(1, 0, 1001, 1000);
+  files["TICKETS.DAT"] = Ticket(1, 1, 0, 5, 50, "472") + Ticket(1, 6, 1000, 3, 30, "");
+  files["USERDATA.DAT"] = Account(8, 0, 80, 0, 0, 0);
+  ExpectNodeFiles(node, files, "the sale");
+
+  // Tonight's draw: weekly raffle random(1) = 0 gives 1000, then the 19 digits, the daily
+  // Pick 3 first.
+  const RunResult draw = DrawRun(node, "0  4 7 2  1 1 1  2 2 2  3 3 3 3 3  4 4 4 4 4");
+  if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
+  EXPECT_EQ(draw.exitCode, 0) << draw.errors;
+  EXPECT_EQ(draw.errors, "");
+  EXPECT_EQ(Lines(draw.output),
+            (std::vector<std::string>{"Please wait...Deleting Old Tickets...", "Please wait...Processing Tickets...",
+                                      "John Doe - Daily Pick 3 - 472 - Winner!", "John Doe - Weekly Raffle - Winner!",
+                                      "Done!"}));
+  // The raffle pot: one ticket's price plus the configured extra prize.
+  files["TICKETS.DAT"] = Ticket(4, 1, 0, 5, 50, "472") + Ticket(4, 6, 1000, 1 * 3 + 20, 1 * 30 + 200, "");
+  files["GAMEDATA.DAT"] = Counters(0, 0, 1000, 1000);
+  const std::string longDate = LongDateOf(today);
+  files["WINNERS.LOG"] = "DAZIZevude v1.0 log file created at ##:##:## on " + longDate + "\r\n" +
+                         std::string(80, '\xc4') + "\r\n" + longDate +
+                         ": WINNER : John Doe: Daily Pick 3 : Numbers: 472\r\n" + longDate +
+                         ": WINNER : John Doe: Weekly Raffle : TicketNumber: 1000\r\n";
+  ExpectNodeFiles(node, files, "the draw");
+
+  // The next call: the review credits both prizes, the transfer moves 40 of the 58 minutes
+  // and 500 of the 580 KBytes that level 20 leaves room for.
+  {
+    Caller caller(node);
+    caller.after("Select:", "r");
+    caller.after("Press ENTER to continue...", "\r");
+    caller.after("Select:", "t");
+    caller.after("Enter the number of minutes that you want to transfer: \x1b[31;1m", "40\r");
+    caller.after("Press ENTER to continue...", "\r");
+    caller.after("Enter the number of KBytes that you want to transfer: \x1b[31;1m", "500\r");
+    caller.after("Press ENTER to continue...", "\r");
+    caller.after("Select:", "q");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(caller.connection().wait(), 0) << caller.connection().errors();
+    if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
+
+    const std::string& received = caller.connection().received();
+    const std::string review =
+        "r\r\n" + kClear +
+        "\x1b[33;1mDaily Pick 3\x1b[36m                  Numbers: \x1b[31m472  \x1b[31;1m  WINNER!\r\n"
+        "\x1b[36;1m   Time Won: \x1b[31m100 \x1b[36mminute(s)  KBytes Won: \x1b[31m1000\x1b[36m KByte(s).\x1b[0m\r\n"
+        "\x1b[33;1mWeekly Raffle\x1b[36m           Ticket Number: \x1b[31m1000 \x1b[31;1m  WINNER!\r\n"
+        "\x1b[36;1m   Time Won: \x1b[31m23 \x1b[36mminute(s)  KBytes Won: \x1b[31m230\x1b[36m KByte(s).\x1b[0m\r\n" +
+        kPressEnter + "\r\n" + kClear;
+    EXPECT_NE(received.find(review), std::string::npos) << received;
+    const std::string transfer =
+        "t\r\n" + kClear +
+        "\x1b[36;1mMaximum DADADadur Time Balance\x1b[0m\x1b[36m.....\x1b[31;1m150 \x1b[36mminute(s).\r\n"
+        "\x1b[36;1mMaximum DADADadur KByte Balance\x1b[0m\x1b[36m....\x1b[31;1m1500 \x1b[36mKByte(s).\r\n"
+        "\r\n"
+        "\x1b[36;1mCurrent DADADadur Time Balance\x1b[0m\x1b[36m.....\x1b[31;1m92 \x1b[36mminute(s).\r\n"
+        "\x1b[36;1mCurrent DADADadur KByte Balance\x1b[0m\x1b[36m....\x1b[31;1m920 \x1b[36mKByte(s).\r\n"
+        "\r\n"
+        "\x1b[36;1mCurrent DAZIZevude Time Balance\x1b[0m\x1b[36m....\x1b[31;1m123 \x1b[36mminute(s).\r\n"
+        "\x1b[36;1mCurrent DAZIZevude KByte Balance\x1b[0m\x1b[36m...\x1b[31;1m1230 \x1b[36mKByte(s).\r\n"
+        "\r\n"
+        "\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m58\x1b[0m\x1b[36m minute(s) to your DADADadur account.\r\n"
+        "\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m580\x1b[0m\x1b[36m KByte(s) to your DADADadur account.\r\n"
+        "\r\n"
+        "\x1b[0m\x1b[36mEnter the number of minutes that you want to transfer: \x1b[31;1m40\x1b[0m\r\n"
+        "\x1b[31;1mTime has been transferred.\r\n" +
+        kPressEnter + "\r\n" +
+        "\x1b[0m\x1b[36mEnter the number of KBytes that you want to transfer: \x1b[31;1m500\x1b[0m\r\n"
+        "\x1b[31;1mKBytes have been transferred.\r\n" +
+        kPressEnter + "\r\n" + kClear;
+    EXPECT_NE(received.find(transfer), std::string::npos) << received;
+  }
+  files["TICKETS.DAT"] = Ticket(5, 1, 0, 5, 50, "472") + Ticket(5, 6, 1000, 23, 230, "");
+  files["USERDATA.DAT"] = Account(8, 100 + 23, 80, 1000 + 230, 123 - 40, 1230 - 500);
+  files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 92 + 40, 920 + 500, '\x44');
+  const std::string rule(70, '\xc4');
+  files["BANKBOOK.DAT"] =
+      BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 40 minute(s).") +
+      BankbookEntry(today, " [Account Balance] 132 minute(s) 920 Kbyte(s)") + BankbookEntry(today, rule) +
+      BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 500 KByte(s).") +
+      BankbookEntry(today, " [Account Balance] 132 minute(s) 1420 Kbyte(s)") + BankbookEntry(today, rule);
+  ExpectNodeFiles(node, files, "the review and the transfer");
+
+  // The next night: the purge drops both credited tickets; no raffle ticket was sold, so
+  // only the 19 digits are drawn.
+  const RunResult nextDraw = DrawRun(node, "9 9 9  8 8 8  7 7 7  6 6 6 6 6  5 5 5 5 5");
+  EXPECT_EQ(nextDraw.exitCode, 0) << nextDraw.errors;
+  EXPECT_EQ(Lines(nextDraw.output), (std::vector<std::string>{"Please wait...Deleting Old Tickets...",
+                                                              "Please wait...Processing Tickets...", "Done!"}));
+  files["TICKETS.DAT"] = "";
+  ExpectNodeFiles(node, files, "the next draw");
+}
+
+}  // namespace
