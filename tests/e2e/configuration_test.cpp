@@ -2,17 +2,12 @@
 // and typed into the sysop's own terminal (a tmux pane).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/tmux_pane.h"
 
 namespace {
 
@@ -98,65 +93,12 @@ TEST(Configuration, InputEndingBeforeTheLastAnswerWritesNothing) {
   EXPECT_EQ(configured.read("ZGAME.CFG"), before);
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
-// A tmux server of its own with one 80 x 25 pane and no status bar.
-class TmuxPane {
- public:
-  explicit TmuxPane(const std::string& command)
-      : socket_("zgame-configuration-" + std::to_string(getpid())),
-        config_((std::filesystem::temp_directory_path() / (socket_ + ".conf")).string()) {
-    Shell("printf 'set -g status off\\nset -g default-terminal screen\\n' > " + Quoted(config_));
-    tmux("new-session -d -x 80 -y 25 " + Quoted(command));
-  }
-  ~TmuxPane() {
-    tmux("kill-server");
-    std::remove(config_.c_str());
-  }
-  TmuxPane(const TmuxPane&) = delete;
-  TmuxPane& operator=(const TmuxPane&) = delete;
-
-  std::string capture() { return tmux("capture-pane -p"); }
-  void keys(const std::string& names) { tmux("send-keys " + names); }
-  void type(const std::string& text) { tmux("send-keys -l " + Quoted(text)); }
-
-  bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < until) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  bool waitFor(const std::string& text, int timeoutMs = 10000) {
-    return waitUntil([&] { return capture().find(text) != std::string::npos; }, timeoutMs);
-  }
-
- private:
-  std::string tmux(const std::string& arguments) {
-    return Shell("LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f " + Quoted(config_) + " " + arguments + " 2>/dev/null");
-  }
-
-  std::string socket_;
-  std::string config_;
-};
-
 TEST(Configuration, TheSysopAnswersOnHisTerminal) {
-  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   NodeDirectory node;
   const std::string exitFile = node.file("exit-code");
-  TmuxPane pane("cd " + node.path() + " && LC_ALL=C.UTF-8 " + ZGAME_BINARY + " /C; echo $? > " + exitFile);
+  TmuxPane pane("cd " + Quoted(node.path()) + " && LC_ALL=C.UTF-8 " + Quoted(ZGAME_BINARY) + " /C; echo $? > " +
+                Quoted(exitFile));
 
   ASSERT_TRUE(pane.waitFor("Choose:")) << pane.capture();
   const std::string opening = pane.capture();
@@ -206,7 +148,7 @@ TEST(Configuration, TheSysopAnswersOnHisTerminal) {
   EXPECT_FALSE(node.exists("ZGAME.CFG"));
 
   pane.keys("Enter");
-  ASSERT_TRUE(pane.waitUntil([&] { return !node.read("exit-code").empty(); })) << pane.capture();
+  ASSERT_TRUE(pane.waitUntil([&](const std::string&) { return !node.read("exit-code").empty(); })) << pane.capture();
   EXPECT_EQ(node.read("exit-code"), "0\n");
   EXPECT_EQ(node.read("ZGAME.CFG"), kDialogFile);
 }

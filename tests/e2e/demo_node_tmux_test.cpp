@@ -4,41 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/node_bytes.h"
+#include "e2e/tmux_pane.h"
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
-// Standard output of a shell command.
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-  pclose(pipe);
-  return output;
-}
-
-std::vector<std::string> Rows(const std::string& capture) {
-  std::vector<std::string> rows;
-  std::istringstream in(capture);
-  for (std::string row; std::getline(in, row);) rows.push_back(row);
-  return rows;
-}
 
 std::string Repeat(std::string_view piece, int count) {
   std::string all;
@@ -124,52 +100,16 @@ std::vector<std::vector<Cell>> CellRows(const std::string& capture) {
 constexpr int kBlue = 4, kRed = 1, kLightGrey = 7, kCyan = 6, kBrightCyan = 14, kBrightYellow = 11,
               kBrightWhite = 15, kBrightRed = 9;
 
-// A tmux server of its own on the socket `socket`, one 80 x 25 pane without a status bar.
-class TmuxPane {
- public:
-  TmuxPane(const std::string& socket, const std::string& config, const std::string& command)
-      : socket_(socket), config_(config) {
-    Shell("printf 'set -g status off\\nset -g default-terminal screen\\n' > " + Quoted(config_));
-    tmux("new-session -d -x 80 -y 25 " + Quoted(command));
-  }
-  ~TmuxPane() { tmux("kill-server"); }
-  TmuxPane(const TmuxPane&) = delete;
-  TmuxPane& operator=(const TmuxPane&) = delete;
-
-  std::string capture(bool withColours = false) { return tmux(withColours ? "capture-pane -p -e" : "capture-pane -p"); }
-  void sendKey(const std::string& name) { tmux("send-keys " + name); }
-  void type(const std::string& text) { tmux("send-keys -l -- " + Quoted(text)); }
-
-  bool waitUntil(const std::function<bool(const std::string&)>& shows, int timeoutMs = 10000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < until) {
-      if (shows(capture())) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  }
-  bool waitFor(const std::string& text, int timeoutMs = 10000) {
-    return waitUntil([&](const std::string& pane) { return pane.find(text) != std::string::npos; }, timeoutMs);
-  }
-  // Waits until the pane shows `expected` whole; on a time-out reports the last capture.
-  void expectScreen(const Screen& expected, std::string_view what) {
-    if (waitUntil([&](const std::string& pane) { return ScreenMatches(Rows(pane), expected); })) return;
-    const std::vector<std::string> shown = Rows(capture());
-    ADD_FAILURE() << what << " never appeared; the pane shows:\n" << capture();
-    for (std::size_t row = 0; row < expected.size() && row < shown.size(); ++row)
-      EXPECT_TRUE(RowMatches(shown[row], expected[row])) << what << ", row " << row + 1 << ":\n  shown    \""
-                                                         << shown[row] << "\"\n  expected \"" << expected[row] << "\"";
-  }
-
- private:
-  std::string tmux(const std::string& arguments) {
-    return Shell("LC_ALL=C.UTF-8 tmux -S " + Quoted(socket_) + " -f " + Quoted(config_) + " " + arguments +
-                 " 2>/dev/null");
-  }
-
-  std::string socket_;
-  std::string config_;
-};
+// Waits until the pane shows `expected` whole; on a time-out reports the rows that differ.
+void ExpectScreen(TmuxPane& pane, const Screen& expected, std::string_view what) {
+  if (pane.waitUntil([&](const std::string& shown) { return ScreenMatches(Rows(shown), expected); })) return;
+  const std::string capture = pane.capture();
+  const std::vector<std::string> shown = Rows(capture);
+  ADD_FAILURE() << what << " never appeared; the pane shows:\n" << capture;
+  for (std::size_t row = 0; row < expected.size() && row < shown.size(); ++row)
+    EXPECT_TRUE(RowMatches(shown[row], expected[row])) << what << ", row " << row + 1 << ":\n  shown    \""
+                                                       << shown[row] << "\"\n  expected \"" << expected[row] << "\"";
+}
 
 const std::string kLine = "\u2500";  // CP437 C4h as the terminal shows it
 
@@ -287,28 +227,17 @@ const Screen kAccountStatus = WithStatusLine({
     "Press ENTER to continue...",
 });
 
-std::string Counted(std::size_t capacity, std::string_view text) {
-  std::string field(capacity + 1, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
-
 TEST(DemoNode, ANewcomerWalksThroughTheDoorOfTheDemoNode) {
-  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   NodeDirectory node;
-  NodeDirectory control;  // the tmux server's socket and configuration
   const std::string build = std::filesystem::path(ZGAME_BINARY).parent_path().string();
   const RunResult made =
       RunBinary("/bin/bash", node.path(), {std::string(ZGAME_SOURCE_DIR) + "/scripts/make-demo-node.sh", node.path(), build});
   ASSERT_EQ(made.exitCode, 0) << made.errors;
   const std::string bankBefore = node.read("DEPOSIT.DAT");
 
-  // The door runs from a script so that no quoting stands between it and its exit code.
-  const std::string door = control.file("door.sh");
-  Shell("printf '%s\\n' 'cd \"$1\" || exit' 'LC_ALL=C.UTF-8 \"$2\"' 'echo EXIT=$? > exit.txt' > " + Quoted(door));
-  TmuxPane pane(control.file("tmux.socket"), control.file("tmux.conf"),
-                "sh " + door + " " + node.path() + " " + ZGAME_BINARY);
+  TmuxPane pane("cd " + Quoted(node.path()) + " && LC_ALL=C.UTF-8 " + Quoted(ZGAME_BINARY) +
+                "; echo EXIT=$? > exit.txt");
 
   ASSERT_TRUE(pane.waitFor("Loading...")) << pane.capture();
   const std::vector<std::string> banner = Rows(pane.capture());
@@ -320,7 +249,7 @@ TEST(DemoNode, ANewcomerWalksThroughTheDoorOfTheDemoNode) {
   EXPECT_EQ(banner[4], "");
   EXPECT_EQ(banner[5], "Loading...");
 
-  pane.expectScreen(kMainMenu, "the main menu");
+  ExpectScreen(pane, kMainMenu, "the main menu");
   const std::vector<std::vector<Cell>> coloured = CellRows(pane.capture(true));
   ASSERT_EQ(coloured.size(), 25u);
   const std::vector<Cell>& title = coloured[0];
@@ -344,29 +273,29 @@ TEST(DemoNode, ANewcomerWalksThroughTheDoorOfTheDemoNode) {
   }
 
   pane.type("i");
-  pane.expectScreen(kInformation, "the information screen");
-  pane.sendKey("Enter");
-  pane.expectScreen(kMainMenu, "the main menu again");
+  ExpectScreen(pane, kInformation, "the information screen");
+  pane.keys("Enter");
+  ExpectScreen(pane, kMainMenu, "the main menu again");
 
   pane.type("p");
-  pane.expectScreen(kPurchaseMenu, "the purchase menu");
+  ExpectScreen(pane, kPurchaseMenu, "the purchase menu");
   const std::vector<Cell> balance = CellRows(pane.capture(true))[3];
   ASSERT_GE(balance.size(), 21u);
   EXPECT_EQ(balance[5].foreground, kCyan);  // Time Balance:
   EXPECT_EQ(balance[19].foreground, kBrightRed);  // 120
   pane.type("d");
-  pane.expectScreen(PricesPageOne(), "the first page of prices");
-  pane.sendKey("Enter");
-  pane.expectScreen(PricesPageTwo(), "the second page of prices");
-  pane.sendKey("Enter");
-  pane.expectScreen(kPurchaseMenu, "the purchase menu again");
+  ExpectScreen(pane, PricesPageOne(), "the first page of prices");
+  pane.keys("Enter");
+  ExpectScreen(pane, PricesPageTwo(), "the second page of prices");
+  pane.keys("Enter");
+  ExpectScreen(pane, kPurchaseMenu, "the purchase menu again");
   pane.type("-");
-  pane.expectScreen(kMainMenu, "the main menu after the purchase menu");
+  ExpectScreen(pane, kMainMenu, "the main menu after the purchase menu");
 
   pane.type("a");
-  pane.expectScreen(kAccountStatus, "the account status");
-  pane.sendKey("Enter");
-  pane.expectScreen(kMainMenu, "the main menu after the account status");
+  ExpectScreen(pane, kAccountStatus, "the account status");
+  pane.keys("Enter");
+  ExpectScreen(pane, kMainMenu, "the main menu after the account status");
 
   pane.type("q");
   EXPECT_TRUE(pane.waitFor("Returning to the BBS...")) << pane.capture();

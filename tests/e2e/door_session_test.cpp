@@ -10,21 +10,9 @@
 #include <string_view>
 
 #include "e2e/harness.h"
+#include "e2e/node_bytes.h"
 
 namespace {
-
-std::string Le32(int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
-          static_cast<char>(bits >> 24)};
-}
-
-std::string Counted(std::size_t capacity, std::string_view text) {
-  std::string bytes(capacity + 1, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
-}
 
 const std::string kClear = "\x1b[0m\x1b[2J\r\n";
 

@@ -4,34 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ctime>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/local_today.h"
+#include "e2e/node_bytes.h"
 
 namespace {
-
-std::string Le32(int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
-          static_cast<char>(bits >> 24)};
-}
-
-std::string Counted(std::size_t capacity, std::string_view text) {
-  std::string field(capacity + 1, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
-
-std::string TicketBytes(std::string_view owner, uint8_t state, uint8_t kind, int32_t raffleNumber, int32_t minutes,
-                        int32_t kbytes, std::string_view numbers) {
-  return Counted(35, owner) + '\0' + static_cast<char>(state) + static_cast<char>(kind) + Le32(raffleNumber) +
-         Le32(minutes) + Le32(kbytes) + Counted(5, numbers);
-}
 
 std::string Concat(std::initializer_list<std::string> parts) {
   std::string all;
@@ -39,29 +21,6 @@ std::string Concat(std::initializer_list<std::string> parts) {
   return all;
 }
 
-struct Today {
-  int weekday;
-  int day;
-  int month;
-  int year;
-  bool operator==(const Today&) const = default;
-};
-
-Today LocalToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_wday, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
-}
-
-std::string LongDateOf(const Today& today) {
-  static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
-  return std::string(kMonths[today.month - 1]) + " " + std::to_string(today.day) + ", " + std::to_string(today.year);
-}
-
-// ZGAME.CFG: the six schedule bytes, then the price entries of kinds 1..7 (all zero but
-// the weekly raffle's).
 std::string ConfigBytes(const Today& today) {
   std::string config;
   config += static_cast<char>((today.weekday + 1) % 7);  // weekly Pick 3: tomorrow

@@ -3,72 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "e2e/harness.h"
+#include "e2e/node_bytes.h"
+#include "e2e/scripted_caller.h"
 
 namespace {
 
-std::string Le32(int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
-          static_cast<char>(bits >> 24)};
-}
-
-std::string Counted(std::size_t capacity, std::string_view text) {
-  std::string bytes(capacity + 1, '\0');
-  bytes[0] = static_cast<char>(text.size());
-  bytes.replace(1, text.size(), text);
-  return bytes;
-}
-
-std::string Price(int32_t timeCost, int32_t kbCost, int32_t timePrize, int32_t kbPrize) {
-  return Le32(timeCost) + Le32(kbCost) + Le32(timePrize) + Le32(kbPrize);
-}
-
-std::string BankRecord(std::string_view name, int32_t time, int32_t kb, char fill) {
-  std::string record(151, fill);
-  record.replace(0, 1 + name.size(), Counted(name.size(), name));
-  record.replace(40, 8, Le32(time) + Le32(kb));
-  return record;
-}
-
 std::string Ticket(uint8_t kind, int32_t raffleNumber, int32_t time, int32_t kb, std::string_view numbers) {
-  return Counted(35, "John Doe") + std::string{'\0', '\1', static_cast<char>(kind)} + Le32(raffleNumber) + Le32(time) +
-         Le32(kb) + Counted(5, numbers);
+  return TicketBytes("John Doe", 1, kind, raffleNumber, time, kb, numbers);
 }
-
-class Caller {
- public:
-  explicit Caller(const NodeDirectory& node) : connection_(node.path()) {}
-
-  // Waits for `marker` to arrive after everything seen so far, then types `keys`.
-  void after(std::string_view marker, std::string_view keys) {
-    if (::testing::Test::HasFatalFailure()) return;  // one lost marker is enough to report
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (true) {
-      const size_t found = connection_.received().find(marker, seen_);
-      if (found != std::string::npos) {
-        seen_ = found + marker.size();
-        break;
-      }
-      ASSERT_LT(std::chrono::steady_clock::now(), until) << "no " << marker << " after:\n"
-                                                         << connection_.receivedSince(seen_);
-      connection_.waitFor("\x01 never sent", 20);
-    }
-    connection_.send(keys);
-  }
-
-  CallerConnection& connection() { return connection_; }
-
- private:
-  CallerConnection connection_;
-  size_t seen_ = 0;
-};
 
 TEST(PlayerGames, BuyReviewAndLookAtTheAccount) {
   NodeDirectory node;
@@ -84,7 +32,7 @@ TEST(PlayerGames, BuyReviewAndLookAtTheAccount) {
   node.write("DEPOSIT.SEC", Le32(20) + std::string(16, '\0') + Le32(500) + Le32(5000) + std::string(33, '\0'));
   node.write("DEPOSIT.CFG", std::string(304, '\x55'));
 
-  Caller caller(node);
+  ScriptedCaller caller(node);
   caller.after("Select:", "p");
   caller.after("Select a game:", "a");
   caller.after("(d,w,m): ", "d");

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -17,42 +15,15 @@
 #include <vector>
 
 #include "e2e/harness.h"
+#include "e2e/local_today.h"
+#include "e2e/node_bytes.h"
+#include "e2e/scripted_caller.h"
 
 namespace {
 
-std::string Le32(int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  return {static_cast<char>(bits), static_cast<char>(bits >> 8), static_cast<char>(bits >> 16),
-          static_cast<char>(bits >> 24)};
-}
-
-std::string Counted(std::size_t capacity, std::string_view text) {
-  std::string field(capacity + 1, '\0');
-  field[0] = static_cast<char>(text.size());
-  field.replace(1, text.size(), text);
-  return field;
-}
-
-std::string Price(int32_t timeCost, int32_t kbCost, int32_t timePrize, int32_t kbPrize) {
-  return Le32(timeCost) + Le32(kbCost) + Le32(timePrize) + Le32(kbPrize);
-}
-
-// A DEPOSIT.DAT record whose bytes outside the name and the balances are all `fill`.
-std::string BankRecord(std::string_view name, int32_t minutes, int32_t kbytes, char fill) {
-  std::string record(151, fill);
-  record.replace(0, 1 + name.size(), Counted(name.size(), name));
-  record.replace(40, 8, Le32(minutes) + Le32(kbytes));
-  return record;
-}
-
-std::string LimitRecord(int32_t level, int32_t maxMinutes, int32_t maxKbytes, char fill) {
-  return Le32(level) + std::string(16, fill) + Le32(maxMinutes) + Le32(maxKbytes) + std::string(33, fill);
-}
-
 std::string Ticket(uint8_t state, uint8_t kind, int32_t raffleNumber, int32_t minutes, int32_t kbytes,
                    std::string_view numbers) {
-  return Counted(35, "John Doe") + '\0' + static_cast<char>(state) + static_cast<char>(kind) + Le32(raffleNumber) +
-         Le32(minutes) + Le32(kbytes) + Counted(5, numbers);
+  return TicketBytes("John Doe", state, kind, raffleNumber, minutes, kbytes, numbers);
 }
 
 std::string Account(int32_t timeSpent, int32_t timeWon, int32_t kbSpent, int32_t kbWon, int32_t timeBalance,
@@ -65,31 +36,10 @@ std::string Counters(int32_t weeklySold, int32_t monthlySold, int32_t weeklyNext
   return Le32(weeklySold) + Le32(monthlySold) + Le32(weeklyNext) + Le32(monthlyNext);
 }
 
-struct Today {
-  int weekday;
-  int day;
-  int month;
-  int year;
-  bool operator==(const Today&) const = default;
-};
-
-Today LocalToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return {local.tm_wday, local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
-}
-
 std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 std::string DateStampOf(const Today& today) {
   return TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" + TwoDigits(today.year % 100);
-}
-
-std::string LongDateOf(const Today& today) {
-  static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
-  return std::string(kMonths[today.month - 1]) + " " + std::to_string(today.day) + ", " + std::to_string(today.year);
 }
 
 // A bankbook entry of John Doe; "##:##" in the text stands for the clock of the transfer.
@@ -143,34 +93,6 @@ void ExpectNodeFiles(const NodeDirectory& node, const std::map<std::string, std:
     EXPECT_EQ(found->second, clocked ? WithClockDigitsOf(found->second, bytes) : bytes) << name << " after " << step;
   }
 }
-
-class Caller {
- public:
-  explicit Caller(const NodeDirectory& node) : connection_(node.path()) {}
-
-  // Waits for `marker` to arrive after everything seen so far, then types `keys`.
-  void after(std::string_view marker, std::string_view keys) {
-    if (::testing::Test::HasFatalFailure()) return;  // one lost marker is enough to report
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (true) {
-      const size_t found = connection_.received().find(marker, seen_);
-      if (found != std::string::npos) {
-        seen_ = found + marker.size();
-        break;
-      }
-      ASSERT_LT(std::chrono::steady_clock::now(), until) << "no " << marker << " after:\n"
-                                                         << connection_.receivedSince(seen_);
-      connection_.waitFor("\x01 never sent", 20);
-    }
-    connection_.send(keys);
-  }
-
-  CallerConnection& connection() { return connection_; }
-
- private:
-  CallerConnection connection_;
-  size_t seen_ = 0;
-};
 
 // The draw run of the scripted-random build, playing `randomValues`.
 RunResult DrawRun(const NodeDirectory& node, const char* randomValues) {
@@ -228,7 +150,7 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
   // The sale: Daily Pick 3 472 for 5 minutes and 50 KBytes, a Weekly Raffle ticket for 3
   // and 30.
   {
-    Caller caller(node);
+    ScriptedCaller caller(node);
     caller.after("Select:", "p");
     caller.after("Select a game:", "a");
     caller.after("(d,w,m): ", "d");
@@ -274,7 +196,7 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
   // The next call: the review credits both prizes, the transfer moves 40 of the 58 minutes
   // and 500 of the 580 KBytes that level 20 leaves room for.
   {
-    Caller caller(node);
+    ScriptedCaller caller(node);
     caller.after("Select:", "r");
     caller.after("Press ENTER to continue...", "\r");
     caller.after("Select:", "t");
