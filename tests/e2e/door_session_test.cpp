@@ -11,40 +11,11 @@
 
 #include "e2e/harness.h"
 #include "e2e/node_bytes.h"
+#include "session/door_screens.h"
 
 namespace {
 
-const std::string kClear = "\x1b[0m\x1b[2J\r\n";
-
-const std::string kBanner = kClear +
-                            "\x1b[36;1mDAZIZevude v1.0 - DADADadur Lottery Games\r\n"
-                            "\x1b[31;1mLinux edition, a native door for Linux BBSes\r\n"
-                            "\x1b[0m\r\n"
-                            "\x1b[36mFor use with Online DADADadur v2.7 & v3.4a/3.4b\r\n"
-                            "\r\n";
-
-const std::string kLoading = "\x1b[37;1mLoading\x1b[5m...\x1b[0m\r\n";
-const std::string kReturning = "\x1b[31;1mReturning to the BBS\x1b[5m...\x1b[0m\r\n";
-
-std::string Menu(const std::string& minutesLeft) {
-  return kClear +
-         "\x1b[36;1mDAZIZevude v1.0 - DADADadur Lottery Games\r\n"
-         "\x1b[31;1mLinux edition, a native door for Linux BBSes\x1b[0m\r\n" +
-         std::string(79, '\xc4') +
-         "\r\n"
-         "\r\n"
-         "\x1b[37;1m[\x1b[33mp\x1b[37m]\x1b[0m\x1b[36m Purchase a lottery ticket\r\n"
-         "\x1b[37;1m[\x1b[33mr\x1b[37m]\x1b[0m\x1b[36m Review your ticket(s) (Check here for WINNERS!)\r\n"
-         "\x1b[37;1m[\x1b[33mi\x1b[37m]\x1b[0m\x1b[36m Information\r\n"
-         "\x1b[37;1m[\x1b[33ma\x1b[37m]\x1b[0m\x1b[36m Account status\r\n"
-         "\x1b[37;1m[\x1b[33mt\x1b[37m]\x1b[0m\x1b[36m Transfer time/KB to your DADADadur account\r\n"
-         "\x1b[37;1m[\x1b[33mh\x1b[37m]\x1b[0m\x1b[36m Help\r\n"
-         "\r\n"
-         "\x1b[37;1m[\x1b[33mq\x1b[37m]\x1b[0m\x1b[36m Quit\r\n"
-         "\r\n"
-         "\x1b[37;1m[\x1b[33m" +
-         minutesLeft + "\x1b[37m]\x1b[0m\x1b[36m Select:";
-}
+const std::string kBanner = BannerBytes();
 
 // A node where John Doe, with a bank account and a lottery account, calls in on COM1 with
 // 42 minutes left. Weekly draws on Wednesday, Friday and Sunday; monthly ones on the 9th,
@@ -78,13 +49,13 @@ class DoorSessionE2e : public ::testing::Test {
 TEST_F(DoorSessionE2e, TheCallerSeesBannerAndMenuAndQuitsBackToTheBbs) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
-  EXPECT_EQ(caller.received(), kBanner + kLoading + Menu("42"));
+  EXPECT_EQ(caller.received(), kBanner + kLoading + MenuBytes("42"));
 
   caller.send("x");  // not offered: no echo
   caller.send("q");
 
   EXPECT_EQ(caller.wait(), 0) << caller.errors();
-  EXPECT_EQ(caller.received(), kBanner + kLoading + Menu("42") + "q\r\n" + kBanner + kReturning);
+  EXPECT_EQ(caller.received(), kBanner + kLoading + MenuBytes("42") + "q\r\n" + kBanner + kReturning);
 }
 
 TEST_F(DoorSessionE2e, InformationShowsTheScheduleAndTheRaffleSales) {

@@ -34,20 +34,6 @@ std::string ConfigBytes(const Today& today) {
   return config;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 TEST(DrawRun, SettlesTonightsTicketsAndLogsTheWinner) {
   NodeDirectory node;
   const Today today = LocalToday();
@@ -67,7 +53,7 @@ TEST(DrawRun, SettlesTonightsTicketsAndLogsTheWinner) {
 
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(Lines(result.output),
+  EXPECT_EQ(OutputLines(result.output),
             (std::vector<std::string>{"Please wait...Deleting Old Tickets...", "Please wait...Processing Tickets...",
                                       "Rafe - Weekly Raffle - Winner!",
                                       "J\xc3\xbcrgen - Weekly Pick 3 - 123 - Not Processed Today.",
@@ -79,7 +65,7 @@ TEST(DrawRun, SettlesTonightsTicketsAndLogsTheWinner) {
   EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(0) + Le32(4) + Le32(1000) + Le32(1004));
   EXPECT_FALSE(node.exists("TEMPDEL!.DAT"));
 
-  const std::vector<std::string> log = Lines(node.read("WINNERS.LOG"));
+  const std::vector<std::string> log = OutputLines(node.read("WINNERS.LOG"));
   ASSERT_EQ(log.size(), 3u);
   const std::string created = "DAZIZevude v1.0 log file created at ";
   EXPECT_EQ(log[0].substr(0, created.size()), created);
@@ -97,7 +83,7 @@ TEST(DrawRun, WithoutTheCountersFileEndsWithRunTimeErrorTwoAfterThePurge) {
 
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_NE(result.errors.find("GAMEDATA.DAT"), std::string::npos) << result.errors;
-  const std::vector<std::string> shown = Lines(result.output);
+  const std::vector<std::string> shown = OutputLines(result.output);
   ASSERT_GE(shown.size(), 2u) << result.output;
   EXPECT_EQ(shown[0], "Please wait...Deleting Old Tickets...");
   EXPECT_EQ(shown[1], "Please wait...Processing Tickets...");

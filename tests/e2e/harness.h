@@ -24,6 +24,9 @@ class NodeDirectory {
   std::string path_;
 };
 
+// The lines of a program's text output, each without its CR LF or LF.
+std::vector<std::string> OutputLines(const std::string& text);
+
 struct RunResult {
   int exitCode = -1;   // the process exit code; 128 + n when killed by signal n
   std::string output;  // everything zgame wrote to standard output

@@ -18,6 +18,7 @@
 #include "e2e/local_today.h"
 #include "e2e/node_bytes.h"
 #include "e2e/scripted_caller.h"
+#include "session/door_screens.h"
 
 namespace {
 
@@ -45,20 +46,6 @@ std::string DateStampOf(const Today& today) {
 // A bankbook entry of John Doe; "##:##" in the text stands for the clock of the transfer.
 std::string BankbookEntry(const Today& today, std::string_view text) {
   return Counted(35, "John Doe") + Counted(8, DateStampOf(today)) + Counted(75, text);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
 }
 
 // `expected` with each '#' replaced by the digit that `actual` holds there (a '#' facing a
@@ -103,8 +90,6 @@ RunResult DrawRun(const NodeDirectory& node, const char* randomValues) {
 }
 
 const std::string kEsc = "\x1b";
-const std::string kClear = "\x1b[0m\x1b[2J\r\n";
-const std::string kPressEnter = "\x1b[37;1mPress ENTER to continue...\x1b[0m";
 
 TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
   NodeDirectory node;
@@ -179,7 +164,7 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
   if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
   EXPECT_EQ(draw.exitCode, 0) << draw.errors;
   EXPECT_EQ(draw.errors, "");
-  EXPECT_EQ(Lines(draw.output),
+  EXPECT_EQ(OutputLines(draw.output),
             (std::vector<std::string>{"Please wait...Deleting Old Tickets...", "Please wait...Processing Tickets...",
                                       "John Doe - Daily Pick 3 - 472 - Winner!", "John Doe - Weekly Raffle - Winner!",
                                       "Done!"}));
@@ -255,7 +240,7 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
   // only the 19 digits are drawn.
   const RunResult nextDraw = DrawRun(node, "9 9 9  8 8 8  7 7 7  6 6 6 6 6  5 5 5 5 5");
   EXPECT_EQ(nextDraw.exitCode, 0) << nextDraw.errors;
-  EXPECT_EQ(Lines(nextDraw.output), (std::vector<std::string>{"Please wait...Deleting Old Tickets...",
+  EXPECT_EQ(OutputLines(nextDraw.output), (std::vector<std::string>{"Please wait...Deleting Old Tickets...",
                                                               "Please wait...Processing Tickets...", "Done!"}));
   files["TICKETS.DAT"] = "";
   ExpectNodeFiles(node, files, "the next draw");
