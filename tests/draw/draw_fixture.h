@@ -12,30 +12,9 @@
 
 #include "door.h"
 #include "fakes/fake_platform.h"
+#include "fakes/node_records.h"
 
 namespace draw_test {
-
-using Bytes = std::vector<uint8_t>;
-
-inline Bytes Le32(int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  return {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
-          static_cast<uint8_t>(bits >> 24)};
-}
-
-// A counted text field: length byte, the text, then `filler` up to the capacity.
-inline Bytes Counted(std::size_t capacity, std::string_view text, uint8_t filler = 0) {
-  Bytes bytes(capacity + 1, filler);
-  bytes[0] = static_cast<uint8_t>(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) bytes[1 + i] = static_cast<uint8_t>(text[i]);
-  return bytes;
-}
-
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // One TICKETS.DAT record, 57 bytes.
 struct Ticket {
@@ -61,11 +40,6 @@ inline Bytes Tickets(const std::vector<Ticket>& tickets) {
     all.insert(all.end(), one.begin(), one.end());
   }
   return all;
-}
-
-// GAMEDATA.DAT, 16 bytes.
-inline Bytes CounterBytes(int32_t weeklySold, int32_t monthlySold, int32_t weeklyNext, int32_t monthlyNext) {
-  return Cat({Le32(weeklySold), Le32(monthlySold), Le32(weeklyNext), Le32(monthlyNext)});
 }
 
 inline std::vector<uint32_t> Repeat(uint32_t value, std::size_t times) { return std::vector<uint32_t>(times, value); }

@@ -1,0 +1,75 @@
+#pragma once
+// The node's records built by hand, field by field at the offsets of the record layouts
+// (never by the codecs under test), for the tests of the subsystems that read and write them.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes Le32(int32_t value) {
+  const auto bits = static_cast<uint32_t>(value);
+  return {static_cast<uint8_t>(bits), static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits >> 16),
+          static_cast<uint8_t>(bits >> 24)};
+}
+
+// A counted text field: length byte, the text, then `filler` up to the capacity.
+inline Bytes Counted(std::size_t capacity, std::string_view text, uint8_t filler = 0) {
+  Bytes bytes(capacity + 1, filler);
+  bytes[0] = static_cast<uint8_t>(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) bytes[1 + i] = static_cast<uint8_t>(text[i]);
+  return bytes;
+}
+
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// TICKETS.DAT record, 57 bytes.
+inline Bytes TicketBytes(std::string_view owner, uint8_t state, uint8_t kind, int32_t raffleNumber, int32_t minutes,
+                         int32_t kbytes, std::string_view numbers) {
+  return Cat({Counted(35, owner), {0, state, kind}, Le32(raffleNumber), Le32(minutes), Le32(kbytes),
+              Counted(5, numbers)});
+}
+
+// USERDATA.DAT record, 60 bytes.
+inline Bytes AccountBytes(std::string_view name, int32_t timeSpent, int32_t timeWon, int32_t kbSpent, int32_t kbWon,
+                          int32_t timeBalance, int32_t kbBalance) {
+  return Cat({Counted(35, name), Le32(timeSpent), Le32(timeWon), Le32(kbSpent), Le32(kbWon), Le32(timeBalance),
+              Le32(kbBalance)});
+}
+
+// DEPOSIT.DAT record, 151 bytes. Every byte the lottery does not interpret is a pattern
+// seeded by `seed`, so a write that touches one shows.
+inline Bytes BankBytes(std::string_view name, int32_t timeBalance, int32_t kbBalance, uint8_t seed = 0x40) {
+  Bytes bytes(151);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(seed + 7 * i);
+  bytes[0] = static_cast<uint8_t>(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) bytes[1 + i] = static_cast<uint8_t>(name[i]);
+  const Bytes time = Le32(timeBalance);
+  const Bytes kb = Le32(kbBalance);
+  std::copy(time.begin(), time.end(), bytes.begin() + 40);
+  std::copy(kb.begin(), kb.end(), bytes.begin() + 44);
+  return bytes;
+}
+
+// DEPOSIT.SEC record, 61 bytes.
+inline Bytes LimitBytes(int32_t securityLevel, int32_t maxTime, int32_t maxKb) {
+  return Cat({Le32(securityLevel), Bytes(16, 0xA5), Le32(maxTime), Le32(maxKb), Bytes(33, 0x5A)});
+}
+
+// BANKBOOK.DAT entry, 121 bytes.
+inline Bytes BankbookBytes(std::string_view name, std::string_view date, std::string_view text) {
+  return Cat({Counted(35, name), Counted(8, date), Counted(75, text)});
+}
+
+// GAMEDATA.DAT, 16 bytes.
+inline Bytes CounterBytes(int32_t weeklySold, int32_t monthlySold, int32_t weeklyNext, int32_t monthlyNext) {
+  return Cat({Le32(weeklySold), Le32(monthlySold), Le32(weeklyNext), Le32(monthlyNext)});
+}
