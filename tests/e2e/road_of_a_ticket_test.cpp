@@ -1,7 +1,7 @@
 // The whole road of a ticket through the built programs, in one node directory: the sysop
 // configures the lottery, a caller buys a Daily Pick 3 and a Weekly Raffle ticket, the
 // nightly draw makes both win, the caller collects the prizes and moves them into his bank
-// account, and the next night's purge removes the tickets. After every step each file of
+// account (hanging up half-way once), and the next night's purge removes the tickets. After every step each file of
 // the node is compared whole, so a write left out anywhere on the road shows.
 
 #include <gtest/gtest.h>
@@ -178,23 +178,15 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
                          ": WINNER : John Doe: Weekly Raffle : TicketNumber: 1000\r\n";
   ExpectNodeFiles(node, files, "the draw");
 
-  // The next call: the review credits both prizes, the transfer moves 40 of the 58 minutes
-  // and 500 of the 580 KBytes that level 20 leaves room for.
+  // The next call: the review credits both prizes and marks both tickets paid.
   {
     ScriptedCaller caller(node);
     caller.after("Select:", "r");
     caller.after("Press ENTER to continue...", "\r");
-    caller.after("Select:", "t");
-    caller.after("Enter the number of minutes that you want to transfer: \x1b[31;1m", "40\r");
-    caller.after("Press ENTER to continue...", "\r");
-    caller.after("Enter the number of KBytes that you want to transfer: \x1b[31;1m", "500\r");
-    caller.after("Press ENTER to continue...", "\r");
     caller.after("Select:", "q");
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(caller.connection().wait(), 0) << caller.connection().errors();
-    if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
 
-    const std::string& received = caller.connection().received();
     const std::string review =
         "r\r\n" + kClear +
         "\x1b[33;1mDaily Pick 3\x1b[36m                  Numbers: \x1b[31m472  \x1b[31;1m  WINNER!\r\n"
@@ -202,7 +194,30 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
         "\x1b[33;1mWeekly Raffle\x1b[36m           Ticket Number: \x1b[31m1000 \x1b[31;1m  WINNER!\r\n"
         "\x1b[36;1m   Time Won: \x1b[31m23 \x1b[36mminute(s)  KBytes Won: \x1b[31m230\x1b[36m KByte(s).\x1b[0m\r\n" +
         kPressEnter + "\r\n" + kClear;
-    EXPECT_NE(received.find(review), std::string::npos) << received;
+    EXPECT_NE(caller.connection().received().find(review), std::string::npos) << caller.connection().received();
+  }
+  files["TICKETS.DAT"] = Ticket(5, 1, 0, 5, 50, "472") + Ticket(5, 6, 1000, 23, 230, "");
+  files["USERDATA.DAT"] = Account(8, 100 + 23, 80, 1000 + 230, 123, 1230);
+  ExpectNodeFiles(node, files, "the review");
+
+  // The call after: the caller moves 40 of the 58 minutes that level 20 leaves room for,
+  // then hangs up at the KBytes question. The minutes have left the lottery account and
+  // reached the bank, and the bankbook says so.
+  const std::string rule(70, '\xc4');
+  const std::string minutesEntries =
+      BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 40 minute(s).") +
+      BankbookEntry(today, " [Account Balance] 132 minute(s) 920 Kbyte(s)") + BankbookEntry(today, rule);
+  {
+    ScriptedCaller caller(node);
+    caller.after("Select:", "t");
+    caller.after("Enter the number of minutes that you want to transfer: \x1b[31;1m", "40\r");
+    caller.after("Press ENTER to continue...", "\r");
+    const std::string kbytesQuestion = "Enter the number of KBytes that you want to transfer: \x1b[31;1m";
+    ASSERT_TRUE(caller.connection().waitFor(kbytesQuestion)) << caller.connection().received();
+    caller.connection().hangUp();
+    EXPECT_EQ(caller.connection().wait(), 5) << caller.connection().errors();
+    if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
+
     const std::string transfer =
         "t\r\n" + kClear +
         "\x1b[36;1mMaximum DADADadur Time Balance\x1b[0m\x1b[36m.....\x1b[31;1m150 \x1b[36mminute(s).\r\n"
@@ -219,22 +234,42 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
         "\r\n"
         "\x1b[0m\x1b[36mEnter the number of minutes that you want to transfer: \x1b[31;1m40\x1b[0m\r\n"
         "\x1b[31;1mTime has been transferred.\r\n" +
-        kPressEnter + "\r\n" +
-        "\x1b[0m\x1b[36mEnter the number of KBytes that you want to transfer: \x1b[31;1m500\x1b[0m\r\n"
-        "\x1b[31;1mKBytes have been transferred.\r\n" +
-        kPressEnter + "\r\n" + kClear;
-    EXPECT_NE(received.find(transfer), std::string::npos) << received;
+        kPressEnter + "\r\n" + "\x1b[0m\x1b[36m" + kbytesQuestion;
+    EXPECT_NE(caller.connection().received().find(transfer), std::string::npos) << caller.connection().received();
   }
-  files["TICKETS.DAT"] = Ticket(5, 1, 0, 5, 50, "472") + Ticket(5, 6, 1000, 23, 230, "");
+  files["USERDATA.DAT"] = Account(8, 100 + 23, 80, 1000 + 230, 123 - 40, 1230);
+  files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 92 + 40, 920, '\x44');
+  files["BANKBOOK.DAT"] = minutesEntries;
+  ExpectNodeFiles(node, files, "the minutes transfer and the hang-up");
+
+  // He calls again, leaves the minutes where they are (18 would fit) and moves 500 of the
+  // 580 KBytes.
+  {
+    ScriptedCaller caller(node);
+    caller.after("Select:", "t");
+    caller.after("Enter the number of minutes that you want to transfer: \x1b[31;1m", "\r");
+    caller.after("Enter the number of KBytes that you want to transfer: \x1b[31;1m", "500\r");
+    caller.after("Press ENTER to continue...", "\r");
+    caller.after("Select:", "q");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(caller.connection().wait(), 0) << caller.connection().errors();
+    if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
+
+    const std::string& received = caller.connection().received();
+    for (const std::string& line :
+         {"\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m18\x1b[0m\x1b[36m minute(s) to your DADADadur account.\r\n",
+          "\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m580\x1b[0m\x1b[36m KByte(s) to your DADADadur account.\r\n",
+          "\x1b[31;1m500\x1b[0m\r\n\x1b[31;1mKBytes have been transferred.\r\n"})
+      EXPECT_NE(received.find(line), std::string::npos) << line << "\nnot in:\n" << received;
+    EXPECT_EQ(received.find("Time has been transferred."), std::string::npos) << received;
+  }
   files["USERDATA.DAT"] = Account(8, 100 + 23, 80, 1000 + 230, 123 - 40, 1230 - 500);
   files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 92 + 40, 920 + 500, '\x44');
-  const std::string rule(70, '\xc4');
   files["BANKBOOK.DAT"] =
-      BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 40 minute(s).") +
-      BankbookEntry(today, " [Account Balance] 132 minute(s) 920 Kbyte(s)") + BankbookEntry(today, rule) +
+      minutesEntries +
       BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 500 KByte(s).") +
       BankbookEntry(today, " [Account Balance] 132 minute(s) 1420 Kbyte(s)") + BankbookEntry(today, rule);
-  ExpectNodeFiles(node, files, "the review and the transfer");
+  ExpectNodeFiles(node, files, "the KBytes transfer");
 
   // The next night: the purge drops both credited tickets; no raffle ticket was sold, so
   // only the 19 digits are drawn.
