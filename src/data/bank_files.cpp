@@ -1,5 +1,7 @@
 #include "data/bank_files.h"
 
+#include <string>
+
 #include "data/record_file.h"
 #include "util/number_text.h"
 #include "util/stamps.h"
@@ -30,7 +32,11 @@ void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std
   BankbookEntry transaction;
   transaction.name = name;
   transaction.date = DateStamp(clock);
-  transaction.text = "[" + DateStamp(clock) + " - " + TimeStamp(clock) + "] " + Clip(message);
+  // The clock is read date first, then time: within one expression the order would be
+  // the compiler's, and a read across midnight could pair the new date with the old time.
+  const std::string date = DateStamp(clock);
+  const std::string time = TimeStamp(clock);
+  transaction.text = "[" + date + " - " + time + "] " + Clip(message);
 
   RecordFile bankbook = RecordFile::Open(kBankbookFile, BankbookEntry::kSize);
   bankbook.seek(bankbook.recordCount());

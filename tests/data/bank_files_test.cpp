@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "data/record_bytes.h"
@@ -72,6 +74,29 @@ TEST_F(AddBankbookEntryTest, AppendsAtTheEndOfTheLastWholeEntry) {
                     EntryBytes("Test Caller", " [Account Balance] 1 minute(s) 2 Kbyte(s)"),
                     EntryBytes("Test Caller", kRule)}));
   EXPECT_FALSE(PathExists("BANKBOOK.DAT"));
+}
+
+// Hands out the scripted times one per read, the last one over and over.
+class SteppingClock : public Clock {
+ public:
+  explicit SteppingClock(std::vector<DateTime> reads) : reads_(std::move(reads)) {}
+  DateTime now() override { return reads_[std::min(next_++, reads_.size() - 1)]; }
+  int64_t milliseconds() override { return 0; }
+  void pause(int) override {}
+
+ private:
+  std::vector<DateTime> reads_;
+  std::size_t next_ = 0;
+};
+
+// Reads: the date field, then the text's date, then its time. Midnight falls between the
+// last two, so the text shows the old date with the new time, never a day ahead.
+TEST_F(AddBankbookEntryTest, TheTextReadsTheDateBeforeTheTime) {
+  const DateTime beforeMidnight{1996, 3, 7, 4, 23, 59, 59, 99};
+  const DateTime afterMidnight{1996, 3, 8, 5, 0, 0, 0, 0};
+  SteppingClock stepping({beforeMidnight, beforeMidnight, afterMidnight});
+  AddBankbookEntry(stepping, Account("Somebody Else", 0, 0), "Test Caller", "Hi");
+  EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes("Test Caller", "[03-07-96 - 00:00] Hi"));
 }
 
 TEST(SaveBankAccountTest, ChangesOnlyTheBalancesOfTheCallersRecord) {
