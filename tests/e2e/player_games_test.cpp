@@ -29,7 +29,7 @@ TEST(PlayerGames, BuyReviewAndLookAtTheAccount) {
   node.write("ZGAME.CFG", config);
   const std::string stranger = BankRecord("Jane Roe", 7, 70, '\x33');
   node.write("DEPOSIT.DAT", stranger + BankRecord("John Doe", 100, 1000, '\x44'));
-  node.write("DEPOSIT.SEC", Le32(20) + std::string(16, '\0') + Le32(500) + Le32(5000) + std::string(33, '\0'));
+  node.write("DEPOSIT.SEC", LimitRecord(20, 500, 5000, '\0'));
   node.write("DEPOSIT.CFG", std::string(304, '\x55'));
 
   ScriptedCaller caller(node);
