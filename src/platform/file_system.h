@@ -52,6 +52,11 @@ class DosFile {
   std::string name_;
 };
 
+// Appends `line` to the file (created when missing) in one write(), so lines appended by
+// several processes at once never interleave. Never throws and is not counted by the test
+// hook below: it serves the door log, which must not change a run's outcome.
+bool AppendWholeLine(std::string_view dosName, std::string_view line);
+
 // Test hook: the nth file operation from now (1 = the next) fails with a write error, as a
 // crash or a full disk would stop the run there; each open, size, readAt, writeAt, sync,
 // close, erase and rename counts as one, and the failing one does nothing. It fires once;
