@@ -6,6 +6,7 @@
 // A deliberate end of the program (caller quit, carrier lost, time limit, refusal, dialog done).
 struct ProgramEnd {
   int code;
+  const char* reason = nullptr;  // for the door log: "carrier lost", "time limit", ...; null: the code says it
 };
 
 // A failed file operation or a bad drop-file number, with its DOS run-time error number:
