@@ -13,6 +13,8 @@
 #include "data/record_file.h"
 #include "data/winners_log.h"
 #include "door.h"
+#include "draw/draw_bulletin.h"
+#include "draw/draw_tally.h"
 #include "draw/purge_tickets.h"
 #include "draw/ticket_blocks.h"
 #include "util/number_text.h"
@@ -127,7 +129,8 @@ void PayRafflePot(TicketRecord& ticket, GameKind kind, const RaffleCounters& cou
 
 // A ticket still waiting for its draw: shows its line, and when its game is drawn today
 // settles it, logging a winner before the ticket goes back to the file.
-void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& drawn, TicketRecord& ticket) {
+void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally,
+                    TicketRecord& ticket) {
   LocalConsole& console = door.platform.console;
   std::string shown = ticket.owner.str() + " - ";
   if (!IsKnownKind(ticket.kind)) {
@@ -142,6 +145,7 @@ void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& dra
     WriteLine(console, shown + "Not Processed Today.");
     return;
   }
+  tally.countEvaluated(kind);
   if (!IsWinner(kind, ticket, drawn)) {
     ticket.state = static_cast<uint8_t>(TicketState::Losing);
     WriteLine(console, shown + "Loser.");
@@ -151,13 +155,14 @@ void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& dra
   LogWinner(door.platform.clock, WinnerLine(door.platform.clock, kind, ticket));
   ticket.state = static_cast<uint8_t>(TicketState::Winning);
   if (IsRaffle(kind)) PayRafflePot(ticket, kind, door.counters, door.config);
+  tally.countWinner(kind, ticket);
 }
 
 // Evaluates one block of tickets read from `firstIndex` on. Only tickets that were waiting
 // go back to the file, each run of them in one write, after every winner among them is
 // logged; tickets already drawn are never rewritten.
-void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& drawn, RecordFile& tickets,
-                   std::span<uint8_t> block, int64_t firstIndex, std::size_t records) {
+void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally,
+                   RecordFile& tickets, std::span<uint8_t> block, int64_t firstIndex, std::size_t records) {
   std::size_t runStart = 0;
   std::size_t runLength = 0;
   const auto writeRun = [&] {
@@ -176,7 +181,7 @@ void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& draw
       continue;
     }
     TicketRecord ticket = stored;
-    EvaluateTicket(door, today, drawn, ticket);
+    EvaluateTicket(door, today, drawn, tally, ticket);
     // An unchanged ticket keeps its stored bytes exactly, unused ones included.
     if (!(ticket == stored)) {
       const auto bytes = encode(ticket);
@@ -188,13 +193,28 @@ void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& draw
   writeRun();
 }
 
-void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn) {
+void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
   RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
   std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
   ForEachTicketBlock(tickets, block, [&](int64_t firstIndex, std::size_t records) {
-    EvaluateBlock(door, today, drawn, tickets, block, firstIndex, records);
+    EvaluateBlock(door, today, drawn, tally, tickets, block, firstIndex, records);
   });
   tickets.close();
+}
+
+// The bulletin's view of tonight before any ticket is seen: the games drawn and their values.
+DrawTally OpenTally(const Door& door, const DateTime& today, const WinningNumbers& drawn) {
+  DrawTally tally;
+  for (uint8_t number = 1; number <= 7; ++number) {
+    const auto kind = static_cast<GameKind>(number);
+    GameTally& game = tally.game(kind);
+    game.name = GameName(kind);
+    game.drawnTonight = IsDrawnToday(kind, door.config, today);
+    if (kind == GameKind::WeeklyRaffle) game.raffleNumber = drawn.weeklyRaffle;
+    if (kind == GameKind::MonthlyRaffle) game.raffleNumber = drawn.monthlyRaffle;
+    if (!IsRaffle(kind)) game.digits = drawn.digits[number - 1];
+  }
+  return tally;
 }
 
 // A raffle's draw day ends its period: numbering starts again at 1000.
@@ -219,7 +239,9 @@ void ProcessDraws(Door& door) {
   const DateTime today = door.platform.clock.now();
   door.counters = ReadCounters();
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
-  EvaluateTickets(door, today, drawn);
+  DrawTally tally = OpenTally(door, today, drawn);
+  EvaluateTickets(door, today, drawn, tally);
   StartNewRafflePeriods(door, today);
+  PublishDrawBulletin(door, tally);
   WriteLine(door.platform.console, "Done!");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The nightly draw run ("zgame /P"): purges finished tickets, draws every game, settles the
-// tickets whose game is drawn today, logs the winners and, on a raffle's draw day, starts
-// its new period. GAMEDATA.DAT must exist (the run never creates it).
+// tickets whose game is drawn today, logs the winners, on a raffle's draw day starts its
+// new period, and writes tonight's bulletin. GAMEDATA.DAT must exist (the run never creates it).
 
 struct Door;
 
