@@ -163,11 +163,12 @@ std::vector<Line> Lay(const DrawTally& tally, const GameConfig& config, const st
   return lines;
 }
 
-// A colour is sent only where it changes.
+// A colour is sent where it changes and at the start of every line, so a line shows in its
+// own colours even after a BBS's pause prompt has changed them.
 std::string Render(const std::vector<Line>& lines, bool ansi) {
   std::string out = ansi ? std::string(kClearScreen) : "";
-  std::string_view colour;
   for (const Line& line : lines) {
+    std::string_view colour;
     for (const Span& span : line) {
       if (span.text.empty()) continue;
       if (ansi && span.colour != colour) out += span.colour;
