@@ -14,23 +14,22 @@
 
 namespace {
 
-constexpr const char* kDropFileMissing = "Error.  DORINFO1.DEF is missing!";
-
 // Without the drop file there is no caller to serve; the BBS gets a normal return. The port
 // is not known yet, so the line goes to the local console only.
 void RequireDropFile(Door& door) {
-  if (FileExists(kDropFile)) return;
+  if (DropFilePresent(door.handOver.dropFile)) return;
+  const std::string missing = "Error.  " + door.handOver.dropFile + " is missing!";
   LocalConsole& console = door.platform.console;
-  console.write(kDropFileMissing);
+  console.write(missing);
   console.writeLineEnd();
-  console.noteForSysop(kDropFileMissing);
-  throw ProgramEnd{exit_code::kNormal};
+  console.noteForSysop(missing);
+  throw ProgramEnd{exit_code::kNormal, "drop file missing"};
 }
 
 void TakeOverCaller(SessionState& session, const DropFile& drop) {
   session.commPort = drop.commPort;
   session.callerName = drop.callerName;
-  session.ansi = drop.graphics != 0;
+  session.ansi = drop.ansi;
   session.securityLevel = drop.securityLevel;
   session.minutesLeft = drop.minutesLeft;
 }
@@ -53,7 +52,7 @@ void ShowLoading(Door& door) {
 void DoorSession(Door& door) {
   door.session.lastClockMinute = static_cast<uint16_t>(door.platform.clock.now().minute);
   RequireDropFile(door);
-  TakeOverCaller(door.session, ReadDropFile());
+  TakeOverCaller(door.session, ReadDropFile(door.handOver.dropFile));
   OpenPort(door);
   door.session.minutesLeftText = Clip(DecimalText(door.session.minutesLeft), 5);
   ShowBanner(door);
