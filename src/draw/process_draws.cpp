@@ -157,7 +157,7 @@ void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& dra
 // go back to the file, each run of them in one write, after every winner among them is
 // logged; tickets already drawn are never rewritten.
 void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& drawn, RecordFile& tickets,
-                   std::span<uint8_t> block, int64_t firstIndex, std::size_t records) {
+                   std::span<uint8_t> block, int64_t firstIndex, std::size_t records, DrawTally& tally) {
   std::size_t runStart = 0;
   std::size_t runLength = 0;
   const auto writeRun = [&] {
@@ -177,6 +177,8 @@ void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& draw
     }
     TicketRecord ticket = stored;
     EvaluateTicket(door, today, drawn, ticket);
+    if (ticket.state != stored.state) ++tally.evaluated;
+    if (ticket.state == static_cast<uint8_t>(TicketState::Winning)) ++tally.winners;
     // An unchanged ticket keeps its stored bytes exactly, unused ones included.
     if (!(ticket == stored)) {
       const auto bytes = encode(ticket);
@@ -188,11 +190,11 @@ void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& draw
   writeRun();
 }
 
-void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn) {
+void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
   RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
   std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
   ForEachTicketBlock(tickets, block, [&](int64_t firstIndex, std::size_t records) {
-    EvaluateBlock(door, today, drawn, tickets, block, firstIndex, records);
+    EvaluateBlock(door, today, drawn, tickets, block, firstIndex, records, tally);
   });
   tickets.close();
 }
@@ -213,13 +215,15 @@ void StartNewRafflePeriods(Door& door, const DateTime& today) {
 
 }  // namespace
 
-void ProcessDraws(Door& door) {
-  PurgeTickets(door.platform);
+DrawTally ProcessDraws(Door& door) {
+  DrawTally tally;
+  tally.purged = PurgeTickets(door.platform);
   WriteLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
   door.counters = ReadCounters();
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
-  EvaluateTickets(door, today, drawn);
+  EvaluateTickets(door, today, drawn, tally);
   StartNewRafflePeriods(door, today);
   WriteLine(door.platform.console, "Done!");
+  return tally;
 }

@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "data/door_log.h"
 #include "data/lottery_files.h"
 #include "door.h"
 #include "platform/file_system.h"
 #include "platform/program_end.h"
 #include "platform/standard_output.h"
 #include "session/drop_file.h"
+#include "session/logged_console.h"
 #include "session/start_up.h"
 #include "util/text.h"
 #include "zgame_version.h"
@@ -31,9 +33,38 @@ RunMode ModeOfArgument(const std::string& upperMode) {
   return RunMode::kDoor;
 }
 
+std::string RunTimeErrorText(const RunTimeError& error) {
+  return "run-time error " + std::to_string(error.code) + ": " + error.detail;
+}
+
 int ReportRunTimeError(Platform& platform, const RunTimeError& error) {
-  platform.console.noteForSysop("zgame: run-time error " + std::to_string(error.code) + ": " + error.detail);
+  platform.console.noteForSysop("zgame: " + RunTimeErrorText(error));
   return error.code;
+}
+
+// A reason the end did not give is the one its exit code stands for.
+std::string ReasonOf(const ProgramEnd& end) {
+  if (end.reason != nullptr) return end.reason;
+  switch (end.code) {
+    case exit_code::kNormal:
+      return "done";
+    case exit_code::kNoFossilDriver:
+      return "no FOSSIL driver";
+    case exit_code::kCarrierLost:
+      return "carrier lost";
+    case exit_code::kTimeLimit:
+      return "time limit";
+    case exit_code::kCtrlBreak:
+      return "Ctrl-Break";
+    default:
+      return "ended";
+  }
+}
+
+const char* LogModeOf(const std::string& upperMode) {
+  if (upperMode == "/P") return "draw";
+  if (upperMode == "/C") return "config";
+  return "door";
 }
 
 }  // namespace
@@ -71,15 +102,26 @@ RunMode RunModeFor(const CommandLine& line) {
 }
 
 int RunToExitCode(Platform& platform, const CommandLine& line) {
-  Door door(platform);
+  LoggedConsole console(platform.console);
+  Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler};
+  if (KeepsDoorLog(line)) StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
+  Door door(logged);
   door.handOver = HandOver{DropFileOf(line), line.node};
+  int code = 0;
+  std::string reason;
   try {
     StartUp(door, line.mode);
   } catch (const ProgramEnd& end) {
-    return end.code;
+    code = end.code;
+    reason = ReasonOf(end);
   } catch (const RunTimeError& error) {
-    return ReportRunTimeError(platform, error);
+    code = ReportRunTimeError(platform, error);
+    reason = RunTimeErrorText(error);
   }
+  LogEvent("end: exit " + std::to_string(code) + ", " + reason);
+  StopDoorLog();
+  if (DoorLogFailed()) platform.console.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
+  return code;
 }
 
 int RunProgram(const std::vector<std::string>& arguments, Random* random) {
