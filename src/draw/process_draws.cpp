@@ -177,8 +177,11 @@ void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& draw
     }
     TicketRecord ticket = stored;
     EvaluateTicket(door, today, drawn, ticket);
-    if (ticket.state != stored.state) ++tally.evaluated;
-    if (ticket.state == static_cast<uint8_t>(TicketState::Winning)) ++tally.winners;
+    // Only a ticket drawn tonight changes its state; one that won before is no winner of this run.
+    if (ticket.state != stored.state) {
+      ++tally.evaluated;
+      if (ticket.state == static_cast<uint8_t>(TicketState::Winning)) ++tally.winners;
+    }
     // An unchanged ticket keeps its stored bytes exactly, unused ones included.
     if (!(ticket == stored)) {
       const auto bytes = encode(ticket);
