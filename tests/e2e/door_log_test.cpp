@@ -91,6 +91,19 @@ TEST_F(DoorLogE2e, ARemoteCallerWithoutConfigurationReadsOneLineAndTheDialogNeve
   }
 }
 
+TEST_F(DoorLogE2e, ARunWithoutTheNewOptionsTurnsTheCallerAwayAndKeepsNoLog) {
+  door.write("DORINFO1.DEF",
+             "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nTown\r\n1\r\n20\r\n33\r\n");
+
+  CallerConnection caller(door.path());
+  EXPECT_EQ(caller.wait(), 0) << caller.errors();
+
+  EXPECT_EQ(caller.received(), "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m\r\n");
+  EXPECT_EQ(caller.errors(), "Error.  ZGAME.CFG is missing: run zgame /C in the door directory.\n");
+  EXPECT_FALSE(door.exists("ZGAME.CFG"));
+  EXPECT_FALSE(door.exists("ZGAME.LOG"));
+}
+
 TEST_F(DoorLogE2e, ALocalSessionWithoutConfigurationStillOpensTheDialog) {
   bbs.write("node4/DOOR32.SYS", Door32With(1, "0"));
 
@@ -123,6 +136,20 @@ TEST_F(DoorLogE2e, AWholeSessionWithAPurchaseLogsItsStartAndItsEndByQuitting) {
   EXPECT_EQ(door.read("TICKETS.DAT").size(), 57u);  // the purchase went through
   EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"4 door session start: John Doe, 55 minutes, port 1",
                                                        "4 door end: exit 0, quit"}));
+}
+
+TEST_F(DoorLogE2e, ACallerWhoHangsUpEndsTheSessionWithCarrierLost) {
+  configure();
+  bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
+
+  CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path(), "--node", "2"});
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  caller.hangUp();
+  EXPECT_EQ(caller.wait(), 5) << caller.errors();
+
+  // The command line's node wins over the drop file's.
+  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"2 door session start: John Doe, 55 minutes, port 1",
+                                                       "2 door end: exit 5, carrier lost"}));
 }
 
 TEST_F(DoorLogE2e, ARunTimeErrorReachesTheLogWhenStandardErrorIsTheCallersLine) {
