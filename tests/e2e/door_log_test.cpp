@@ -184,4 +184,19 @@ TEST_F(DoorLogE2e, ASysopNoteReachesTheLogWhenTheCallerHoldsStandardError) {
   EXPECT_EQ(events[2], "4 door end: exit 0, DEPOSIT.DAT missing");
 }
 
+TEST_F(DoorLogE2e, ALogThatCannotBeWrittenLeavesTheRunAsItWas) {
+  configure();
+  NodeDirectory twin;
+  for (const char* name : {"ZGAME.CFG", "GAMEDATA.DAT", "TICKETS.DAT"}) twin.write(name, door.read(name));
+  std::filesystem::create_directory(door.file("ZGAME.LOG"));
+
+  const RunResult blocked = RunZgame(bbs.path(), {"--dir", door.path(), "/P"});
+  const RunResult logged = RunZgame(bbs.path(), {"--dir", twin.path(), "/P"});
+
+  EXPECT_EQ(blocked.exitCode, 0);
+  EXPECT_EQ(blocked.output, logged.output);
+  EXPECT_EQ(blocked.errors, "zgame: could not write ZGAME.LOG\n");
+  EXPECT_EQ(door.read("GAMEDATA.DAT"), twin.read("GAMEDATA.DAT"));
+}
+
 }  // namespace
