@@ -28,6 +28,11 @@ class DrawTally {
   // More than the bulletin ever names for one game.
   static constexpr std::size_t kWinnersNamed = 64;
 
+  int64_t purged = 0;  // finished tickets the purge removed
+
+  int64_t evaluated() const { return Sum(&GameTally::evaluated); }
+  int64_t won() const { return Sum(&GameTally::won); }
+
   GameTally& game(GameKind kind) { return games_.at(Index(kind)); }
   const GameTally& game(GameKind kind) const { return games_.at(Index(kind)); }
 
@@ -46,6 +51,11 @@ class DrawTally {
 
  private:
   static std::size_t Index(GameKind kind) { return static_cast<std::size_t>(kind) - 1; }
+  int64_t Sum(int64_t GameTally::*count) const {
+    int64_t total = 0;
+    for (const GameTally& game : games_) total += game.*count;
+    return total;
+  }
 
   std::array<GameTally, 7> games_;
 };

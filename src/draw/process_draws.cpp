@@ -233,15 +233,17 @@ void StartNewRafflePeriods(Door& door, const DateTime& today) {
 
 }  // namespace
 
-void ProcessDraws(Door& door) {
-  PurgeTickets(door.platform);
+DrawTally ProcessDraws(Door& door) {
+  const int64_t purged = PurgeTickets(door.platform);
   WriteLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
   door.counters = ReadCounters();
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
   DrawTally tally = OpenTally(door, today, drawn);
+  tally.purged = purged;
   EvaluateTickets(door, today, drawn, tally);
   StartNewRafflePeriods(door, today);
   PublishDrawBulletin(door, tally);
   WriteLine(door.platform.console, "Done!");
+  return tally;
 }

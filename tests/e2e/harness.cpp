@@ -131,7 +131,8 @@ RunResult RunBinary(const std::string& binary, const std::string& directory, con
   return result;
 }
 
-CallerConnection::CallerConnection(const std::string& directory, const std::vector<std::string>& arguments) {
+CallerConnection::CallerConnection(const std::string& directory, const std::vector<std::string>& arguments,
+                                   bool errorsOnLine) {
   signal(SIGPIPE, SIG_IGN);
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
@@ -140,7 +141,7 @@ CallerConnection::CallerConnection(const std::string& directory, const std::vect
   const std::string binary = ZGAME_BINARY;
   std::vector<char*> argv = ArgumentVector(binary, arguments);
   pid_ = fork();
-  if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], err);
+  if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], errorsOnLine ? pair[1] : err);
   close(pair[1]);
   close(err);
   fd_ = pair[0];
