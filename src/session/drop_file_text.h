@@ -1,5 +1,5 @@
 #pragma once
-// A drop file read as a Pascal text file: text lines up to their line end (CR LF or LF
+// A drop file read as text: lines up to their line end (CR LF or LF
 // alone), numbers as runs of printable characters. Shared by the readers of each format.
 
 #include <array>

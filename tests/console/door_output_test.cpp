@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StripCase{"no sequences", "no sequences"}));
 
 TEST(StripAnsiTest, CopyLeavesTheOriginal) {
-  const std::string original = "\x1b[31mred";
+  std::string original = "\x1b[31mred";
   EXPECT_EQ(StripAnsiCopy(original), "red");
   EXPECT_EQ(original, "\x1b[31mred");
 }
