@@ -35,6 +35,8 @@ fail() { echo "screenshots: $*" >&2; exit 1; }
 # A Friday evening; the clock runs on from there, so a call of a few seconds keeps its minute.
 export FAKETIME="@2026-12-18 20:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1
 clocked() { faketime -f "$FAKETIME" "$@"; }
+# A sanitized build runs too: faketime's library is preloaded ahead of AddressSanitizer's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 node=$work/node
 bash scripts/make-demo-node.sh "$node" "$build" >/dev/null
