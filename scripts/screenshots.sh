@@ -135,9 +135,10 @@ render() {
   done
 }
 
-# The caller's first call: the main menu under the banner, the information, the purchase
-# menu, and a Daily Pick 3 ticket 472 bought.
+# The caller's first call: the banner, the main menu under it, the information, the
+# purchase menu, and a Daily Pick 3 ticket 472 bought.
 call_begin
+shot banner $'Loading\e[5m...\e[0m' ""
 shot main-menu "Select:" ""
 shot information "Press ENTER to continue..." "i"
 type_keys $'\r'; wait_for "Select:"
