@@ -280,7 +280,7 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
     if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
 
     const std::string& received = caller.connection().received();
-    for (const std::string& line :
+    for (const std::string_view line :
          {"\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m18\x1b[0m\x1b[36m minute(s) to your DADADadur account.\r\n",
           "\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m580\x1b[0m\x1b[36m KByte(s) to your DADADadur account.\r\n",
           "\x1b[31;1m500\x1b[0m\r\n\x1b[31;1mKBytes have been transferred.\r\n"})
