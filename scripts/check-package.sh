@@ -44,22 +44,8 @@ touch "$root/var/lib/dpkg/status"
 dpkg --force-not-root --force-depends --instdir="$root" --admindir="$root/var/lib/dpkg" \
   --log=/dev/null -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg -i failed"; }
 mkdir "$work/door"
-# LEAD: switch to version_check=option once zgame has --version (command-line branch).
-version_check=banner
-if [ "$version_check" = option ]; then
-  output=$(cd "$work/door" && "$root/usr/bin/zgame" --version </dev/null) || fail "zgame --version failed"
-  [ "$(wc -l <<<"$output")" -eq 1 ] && grep -q "$version" <<<"$output" ||
-    fail "zgame --version printed: $output"
-  [ -z "$(ls -A "$work/door")" ] || fail "zgame --version wrote files: $(ls -A "$work/door")"
-else
-  # A demo node made by the packaged programs, and a call on COM1 whose line ends at once:
-  # the door shows its banner and ends as a lost carrier (5).
-  bash scripts/make-demo-node.sh "$work/door" "$root/usr/bin" >/dev/null || fail "the packaged programs made no node"
-  sed -i 's/^COM0\r$/COM1\r/' "$work/door/DORINFO1.DEF"
-  code=0
-  output=$(cd "$work/door" && "$root/usr/bin/zgame" </dev/null) || code=$?
-  [ "$code" -eq 5 ] && grep -q "DAZIZevude v1.0 - DADADadur Lottery Games" <<<"$output" ||
-    fail "the packaged zgame ended with $code after: $output"
-fi
+output=$(cd "$work/door" && "$root/usr/bin/zgame" --version </dev/null) || fail "zgame --version failed"
+[ "$(wc -l <<<"$output")" -eq 1 ] && grep -q "$version" <<<"$output" || fail "zgame --version printed: $output"
+[ -z "$(ls -A "$work/door")" ] || fail "zgame --version wrote files: $(ls -A "$work/door")"
 (cd "$work/door" && "$root/usr/bin/zgame-bank" --help >/dev/null) || fail "zgame-bank --help failed"
 echo "check-package: $(basename "$deb") and cmake --install hold the README's $(wc -l <"$work/listed") files"

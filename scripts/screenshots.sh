@@ -157,7 +157,8 @@ call_end 0
 # Tonight's draw: 4 7 2 for the Daily Pick 3, then the other games' digits.
 (cd "$node" && ZGAME_TEST_RANDOM="4 7 2 1 1 1 2 2 2 3 3 3 3 3 4 4 4 4 4" \
   clocked "$build/zgame-scripted-random" /P >"$work/draw" 2>&1) || fail "the draw failed: $(cat "$work/draw")"
-# A screen the draw leaves as a file in the node is taken here: picture NAME "$node/FILE".
+# The bulletin the draw leaves in the node, as a BBS shows it.
+picture draw-bulletin "$node/DRAW.ANS"
 
 # The next call: the review finds the winner.
 call_begin
