@@ -232,10 +232,10 @@ void SerialLineDriver::flush() {
         outputBroken_ = true;
         break;
       case WriteOutcome::kStalled:
-        outputGaveUp_ = ProgramEnd{exit_code::kCarrierLost, "output stalled"};
+        outputGaveUp_ = ProgramEnd{exit_code::kCarrierLost, "output stalled, the caller does not read"};
         break;
       case WriteOutcome::kTimeUp:
-        outputGaveUp_ = ProgramEnd{exit_code::kTimeLimit, "time limit"};
+        outputGaveUp_ = ProgramEnd{exit_code::kTimeLimit, "time limit while output waited"};
         break;
     }
   }

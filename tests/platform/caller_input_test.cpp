@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ const Case kCases[] = {
     {"arrows on a telnet line", true, {{"\x1b[A" + kIac + "\xf1" + "m"}}, "m"},
     {"without telnet, 255 is a byte like any other", false, {{kIac + "\xfb\x01"}}, "\xff\xfb\x01"},
 };
+
+void PrintTo(const Case& row, std::ostream* out) { *out << row.what; }
 
 class CallerInputTable : public ::testing::TestWithParam<Case> {};
 
