@@ -31,6 +31,8 @@ class CallerLineE2e : public ::testing::Test {
     node.write("DEPOSIT.CFG", std::string(304, '\x55'));
     node.write("GAMEDATA.DAT", Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
     node.write("TICKETS.DAT", "");
+    // Ten minutes won and not yet moved to the bank.
+    node.write("USERDATA.DAT", Counted(35, "John Doe") + Le32(0) + Le32(10) + Le32(0) + Le32(0) + Le32(10) + Le32(0));
   }
 
   NodeDirectory node;
@@ -95,8 +97,9 @@ void PrintTo(const Noise& noise, std::ostream* out) { *out << noise.what; }
 
 class MenuNoiseE2e : public CallerLineE2e, public ::testing::WithParamInterface<Noise> {};
 
-// The caller's noise at each prompt of a purchase, a review and the way out: nothing comes
-// back for it, and the walk and the files are as if it had never been typed.
+// The caller's noise at each prompt of a purchase, a review, a transfer (in the middle of
+// the typed amount too), the information screen and the way out: nothing comes back for
+// it, and the walk and the files are as if it had never been typed.
 TEST_P(MenuNoiseE2e, IsIgnoredAtEveryPrompt) {
   ScriptedCaller caller(node);
   CallerConnection& line = caller.connection();
@@ -105,7 +108,9 @@ TEST_P(MenuNoiseE2e, IsIgnoredAtEveryPrompt) {
       {"1st number: ", "1"},    {"2nd number: ", "2"},   {"3rd number: ", "3"},
       {"Correct? [y,n]: ", "y"}, {"Press ENTER to continue...", "\r"},
       {"Select a game:", "-"},  {"Select:", "r"},        {"Press ENTER to continue...", "\r"},
-      {"Select:", "q"},
+      {"Select:", "t"},         {"want to transfer: ", "7"}, {"7", "\r"},
+      {"Press ENTER to continue...", "\r"},               {"Select:", "i"},
+      {"Press ENTER to continue...", "\r"},               {"Select:", "q"},
   };
   for (const auto& [prompt, key] : walk) {
     caller.after(prompt, "");
@@ -119,7 +124,9 @@ TEST_P(MenuNoiseE2e, IsIgnoredAtEveryPrompt) {
   }
   EXPECT_EQ(line.wait(), 0) << line.errors();
   EXPECT_EQ(node.read("TICKETS.DAT"), TicketBytes("John Doe", 1, 1, 0, 5, 50, "123"));
-  EXPECT_EQ(node.read("DEPOSIT.DAT"), BankRecord("John Doe", 95, 950, '\x44'));
+  EXPECT_EQ(node.read("DEPOSIT.DAT"), BankRecord("John Doe", 102, 950, '\x44'));
+  EXPECT_EQ(node.read("USERDATA.DAT"),
+            Counted(35, "John Doe") + Le32(5) + Le32(10) + Le32(50) + Le32(0) + Le32(3) + Le32(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Noises, MenuNoiseE2e, ::testing::ValuesIn(kNoises),
