@@ -44,7 +44,7 @@ class SerialLineDriver : public FossilDriver, public WaitSource {
   bool inputBuffered() override;
   int longestSleepMs() const override;
 
-  // What the line has cost so far, for the benchmarks.
+  // What the line has cost so far (system calls, bytes lost to a full ring).
   struct Counts {
     uint64_t polls = 0;
     uint64_t reads = 0;
