@@ -109,10 +109,16 @@ void FullScreenWrites() {
 
 }  // namespace
 
-// Counts the write() calls made on the line; everything else passes straight through.
+// Counts the write() calls made on the line (send() on a socket, below); everything else passes straight through.
 extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
   if (fd == gCountedFd.load()) ++gWrites;
   return syscall(SYS_write, fd, buffer, count);
+}
+
+// A socket line is written with send(), which counts the same.
+extern "C" ssize_t send(int fd, const void* buffer, size_t count, int flags) {
+  if (fd == gCountedFd.load()) ++gWrites;
+  return syscall(SYS_sendto, fd, buffer, count, flags, nullptr, 0);
 }
 
 int main() {

@@ -90,12 +90,21 @@ bool WaitPass(Door& door) {
   return delivered;
 }
 
+// The time limit comes at the minute change that leaves less than one minute.
+Deadline TimeLimitDeadline(Door& door) {
+  const int64_t laterMinutes = std::max(door.session.minutesLeft - 1, 0);
+  return Deadline{NextMinuteDeadline(door.platform.clock).milliseconds + laterMinutes * 60000};
+}
+
 }  // namespace
 
 void WaitKey(Door& door) {
   door.session.keyFromLocalKeyboard = false;
   door.session.lastKey = 0;
   while (!WaitPass(door)) door.platform.idle(NextMinuteDeadline(door.platform.clock));
+  // The screen that follows may wait on a caller who does not read: the time limit holds
+  // there too.
+  door.platform.fossil.sessionEndsBy(TimeLimitDeadline(door));
 }
 
 // The session clock runs by changes of the clock's minute, seen only while waiting.

@@ -19,11 +19,19 @@ struct Registers {
   void setAl(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
 };
 
+// A point in time on the clock's millisecond count.
+struct Deadline {
+  int64_t milliseconds = 0;
+};
+
 // The serial driver: one entry, as software interrupt 14h.
 class FossilDriver {
  public:
   virtual ~FossilDriver() = default;
   virtual void interrupt14(Registers& registers) = 0;
+  // Not a FOSSIL function: when the session's time runs out, so that output waiting on a
+  // caller who does not read is given up then rather than holding the node.
+  virtual void sessionEndsBy(Deadline /*deadline*/) {}
 };
 
 // The sysop's screen and keyboard (80 x 25, 1-based columns and rows).
@@ -65,11 +73,6 @@ struct DateTime {
   int minute = 0;
   int second = 0;
   int hundredths = 0;
-};
-
-// A point in time on the clock's millisecond count.
-struct Deadline {
-  int64_t milliseconds = 0;
 };
 
 class Clock {

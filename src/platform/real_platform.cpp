@@ -29,7 +29,7 @@ bool SameFile(int a, int b) {
 }  // namespace
 
 struct RealPlatform::Parts {
-  explicit Parts(RunMode runMode);
+  Parts(RunMode runMode, int64_t outputStallLimitMs);
 
   void flushOutput() {
     line.flush();
@@ -46,7 +46,7 @@ struct RealPlatform::Parts {
 
   RunMode mode;
   ProcessSignals signals;
-  SerialLineDriver line{STDIN_FILENO, STDOUT_FILENO, &ProcessSignals::hangUpSignalled()};
+  SerialLineDriver line;
   ScreenConsole console;
   SystemClock clock{[this] { flushOutput(); }};
   SystemRandom random;
@@ -63,7 +63,8 @@ struct RealPlatform::Parts {
   bool finished = false;
 };
 
-RealPlatform::Parts::Parts(RunMode runMode) : mode(runMode) {
+RealPlatform::Parts::Parts(RunMode runMode, int64_t outputStallLimitMs)
+    : mode(runMode), line(STDIN_FILENO, STDOUT_FILENO, &ProcessSignals::hangUpSignalled(), outputStallLimitMs) {
   console.setBreakFlag(&ProcessSignals::breakRequested());
   idler.watch(&line);
   if (mode == RunMode::kDoor) {
@@ -114,7 +115,10 @@ void RealPlatform::Parts::finish() {
   std::fflush(stderr);
 }
 
-RealPlatform::RealPlatform(RunMode mode) : parts_(std::make_unique<Parts>(mode)) {}
+RealPlatform::RealPlatform(RunMode mode) : RealPlatform(mode, SerialLineDriver::kOutputStallLimitMs) {}
+
+RealPlatform::RealPlatform(RunMode mode, int64_t outputStallLimitMs)
+    : parts_(std::make_unique<Parts>(mode, outputStallLimitMs)) {}
 
 RealPlatform::~RealPlatform() { parts_->finish(); }
 

@@ -2,6 +2,7 @@
 // The real machine: the caller's line on the standard streams, the sysop's terminal (or a
 // log when stdout is a file or pipe), the system clock and the operating system's entropy.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/platform.h"
@@ -16,6 +17,9 @@ enum class RunMode {
 class RealPlatform {
  public:
   explicit RealPlatform(RunMode mode);
+  // How long output may wait on a caller who does not read before he counts as gone; the
+  // shipped door uses the idle limit, test builds a shorter one.
+  RealPlatform(RunMode mode, int64_t outputStallLimitMs);
   ~RealPlatform();
   RealPlatform(const RealPlatform&) = delete;
   RealPlatform& operator=(const RealPlatform&) = delete;

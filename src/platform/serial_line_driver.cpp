@@ -8,9 +8,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/descriptor_output.h"
+#include "platform/system_clock.h"
 
 namespace {
 
@@ -45,8 +48,9 @@ speed_t BiosSpeed(uint8_t parameters) {
 
 }  // namespace
 
-SerialLineDriver::SerialLineDriver(int input, int output, const std::atomic<bool>* hangUpSignal)
-    : input_(input), output_(output), hangUpSignal_(hangUpSignal) {}
+SerialLineDriver::SerialLineDriver(int input, int output, const std::atomic<bool>* hangUpSignal,
+                                   int64_t outputStallLimitMs)
+    : input_(input), output_(output), hangUpSignal_(hangUpSignal), outputStallLimitMs_(outputStallLimitMs) {}
 
 SerialLineDriver::~SerialLineDriver() { release(); }
 
@@ -75,6 +79,10 @@ void SerialLineDriver::interrupt14(Registers& registers) {
       registers.ax = 0;
       break;
     case kStatus:
+      // The key wait asks for the status first in each pass: a session whose output was
+      // given up ends there, as one whose caller hung up would.
+      if (outputGaveUp_) throw *outputGaveUp_;
+      lookAtLine();
       registers.ax = status();
       break;
     case kTransmit:
@@ -120,6 +128,9 @@ void SerialLineDriver::claim() {
   } else {
     kind_ = Kind::kStream;
   }
+  outputIsSocket_ = fstat(output_, &info) == 0 && S_ISSOCK(info.st_mode);
+  // A BBS that hands over its socket hands over raw telnet; a pty or pipe comes cleaned.
+  keys_.setTelnet(kind_ == Kind::kSocket);
   inputMode_.makeRaw(input_);
   if (!SameFile(input_, output_)) outputMode_.makeRaw(output_);
 }
@@ -174,19 +185,27 @@ void SerialLineDriver::setDtr(bool raise) {
 }
 
 uint16_t SerialLineDriver::status() {
-  readAvailable(0);
   uint16_t word = kTransmitterRoom;
   if (pending_.empty()) word |= kTransmitterEmpty;
-  if (!received_.empty()) word |= kDataReady;
+  if (!keys_.empty()) word |= kDataReady;
   if (carrier()) word |= kCarrierDetect;
   return word;
 }
 
+void SerialLineDriver::lookAtLine() {
+  if (!claimed_ || lineEnded_) return;
+  const int64_t now = MonotonicMilliseconds();
+  keys_.expire(now);
+  if (now == lookedAtMs_) return;
+  lookedAtMs_ = now;
+  readAvailable(0);
+}
+
 bool SerialLineDriver::carrier() {
-  if (!claimed_ || lineEnded_ || outputBroken_) return false;
+  if (!claimed_ || lineEnded_ || outputBroken_ || outputGaveUp_) return false;
   if (hangUpSignal_ != nullptr && hangUpSignal_->load()) return false;
-  // What the caller typed before he went is still his: the carrier goes with the last key.
-  if (inputEnded_ && received_.empty()) return false;
+  // Once the caller has gone, what he typed ahead is not his to spend any more.
+  if (inputEnded_) return false;
   if (watchDcd_) {
     int bits = 0;
     if (ioctl(input_, TIOCMGET, &bits) == 0 && (bits & TIOCM_CAR) == 0) return false;
@@ -194,36 +213,58 @@ bool SerialLineDriver::carrier() {
   return true;
 }
 
+bool SerialLineDriver::outputOpen() const { return claimed_ && !lineEnded_ && !outputBroken_ && !outputGaveUp_; }
+
 void SerialLineDriver::transmit(uint8_t byte) {
-  if (!claimed_ || lineEnded_ || outputBroken_) return;
+  if (!outputOpen()) return;
   pending_ += static_cast<char>(byte);
   if (pending_.size() >= kOutputBufferBytes) flush();
 }
 
 void SerialLineDriver::flush() {
   if (pending_.empty()) return;
-  if (!lineEnded_ && !outputBroken_ && !WriteAll(output_, pending_)) outputBroken_ = true;
+  if (outputOpen()) {
+    std::string_view rest = pending_;
+    switch (WriteWithin(output_, outputIsSocket_, rest, outputStallLimitMs_, sessionEnd_)) {
+      case WriteOutcome::kWritten:
+        break;
+      case WriteOutcome::kRefused:
+        outputBroken_ = true;
+        break;
+      case WriteOutcome::kStalled:
+        outputGaveUp_ = ProgramEnd{exit_code::kCarrierLost, "output stalled, the caller does not read"};
+        break;
+      case WriteOutcome::kTimeUp:
+        outputGaveUp_ = ProgramEnd{exit_code::kTimeLimit, "time limit while output waited"};
+        break;
+    }
+  }
   pending_.clear();
 }
 
 uint8_t SerialLineDriver::receive() {
-  if (received_.empty()) {
+  if (keys_.empty()) {
     flush();
-    while (received_.empty() && carrier()) readAvailable(-1);
+    while (keys_.empty() && carrier()) {
+      // Sleep no longer than a split escape sequence may wait for its rest.
+      const int64_t heldUntil = keys_.heldUntil();
+      readAvailable(heldUntil < 0 ? -1 : static_cast<int>(std::max<int64_t>(heldUntil - MonotonicMilliseconds(), 0)));
+      keys_.expire(MonotonicMilliseconds());
+    }
   }
-  if (received_.empty()) return 0;
-  const uint8_t byte = received_.front();
-  received_.pop_front();
-  return byte;
+  lookedAtMs_ = -1;  // a key taken: the next key wait looks for a hang-up again
+  if (keys_.empty()) return 0;
+  return keys_.take();
 }
 
 void SerialLineDriver::readAvailable(int timeoutMs) {
   if (!claimed_ || lineEnded_ || inputEnded_) return;
   uint8_t buffer[4096];
-  // A regular file is always readable, so the rounds are bounded; a socket or pipe ends
-  // them as soon as nothing more is waiting.
+  // A flood is drained past the ring, so it cannot grow the door or bury a hang-up behind
+  // it; the rounds are bounded so that a caller who never stops cannot hold the door here.
   for (int round = 0; round < 16; ++round) {
-    pollfd ready{input_, POLLIN, 0};
+    pollfd ready{input_, POLLIN | POLLRDHUP, 0};
+    ++polls_;
     const int events = poll(&ready, 1, round == 0 ? timeoutMs : 0);
     if (events < 0) {
       if (errno == EINTR) return;
@@ -235,27 +276,23 @@ void SerialLineDriver::readAvailable(int timeoutMs) {
       inputEnded_ = true;
       return;
     }
+    // The caller has gone (a close, or a socket shut for sending): the carrier drops now,
+    // whatever he typed ahead. One buffer of it is still taken in, so the driver can show
+    // what was on the line, but the key wait sees the lost carrier first and spends none.
+    const bool gone = (ready.revents & (POLLHUP | POLLRDHUP)) != 0;
+    if (gone) inputEnded_ = true;
+    if ((ready.revents & POLLIN) == 0) return;
+    ++reads_;
     const ssize_t count = read(input_, buffer, sizeof buffer);
     if (count > 0) {
-      accept(buffer, static_cast<size_t>(count));
+      keys_.feed(buffer, static_cast<size_t>(count), MonotonicMilliseconds());
+      if (gone || static_cast<size_t>(count) < sizeof buffer) return;  // that was all there was
       continue;
     }
+    if (gone) return;
     if (count < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return;
     inputEnded_ = true;  // end of input, or EIO once a pty's far side has closed
     return;
-  }
-}
-
-void SerialLineDriver::accept(const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t byte = bytes[i];
-    // Telnet clients send Enter as CR LF or CR NUL: the CR is the key.
-    if (afterCr_ && (byte == '\n' || byte == 0)) {
-      afterCr_ = false;
-      continue;
-    }
-    afterCr_ = byte == '\r';
-    received_.push_back(byte == 127 ? 8 : byte);  // DEL is the Backspace key of many terminals
   }
 }
 
@@ -272,8 +309,18 @@ int SerialLineDriver::pollDescriptor() const {
 
 bool SerialLineDriver::inputBuffered() {
   if (!claimed_) return false;
+  lookedAtMs_ = -1;  // the door is about to sleep: after it, the line is looked at anew
   // A line that is gone is news too: the key wait must look at once.
-  return !received_.empty() || lineEnded_ || inputEnded_ || outputBroken_;
+  return !keys_.empty() || lineEnded_ || inputEnded_ || outputBroken_ || outputGaveUp_.has_value();
 }
 
-int SerialLineDriver::longestSleepMs() const { return claimed_ && watchDcd_ ? kDcdPollMs : -1; }
+int SerialLineDriver::longestSleepMs() const {
+  if (!claimed_) return -1;
+  int64_t longest = watchDcd_ ? kDcdPollMs : -1;
+  const int64_t heldUntil = keys_.heldUntil();
+  if (heldUntil >= 0) {
+    const int64_t left = std::max<int64_t>(heldUntil - MonotonicMilliseconds(), 0);
+    longest = longest < 0 ? left : std::min(longest, left);
+  }
+  return static_cast<int>(longest);
+}

@@ -1,29 +1,36 @@
 #pragma once
 // The FOSSIL driver of a native Linux door: the caller's line is the standard streams, as a
 // BBS hands it over (a pty, plain pipes, a socket or, on a modem line, the serial tty).
-// Input is read ahead into a buffer, output is buffered and written in large pieces.
+// Input is read into a bounded ring through the caller-input decoder; output is buffered,
+// written in large pieces, and given up when the caller stops reading.
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "platform/caller_input.h"
 #include "platform/platform.h"
+#include "platform/program_end.h"
 #include "platform/terminal_mode.h"
 #include "platform/wait_source.h"
 
 class SerialLineDriver : public FossilDriver, public WaitSource {
  public:
   static constexpr uint16_t kLocalPort = 0xFFFF;  // COM0: a local session, no remote side
+  // Output that makes no progress for as long as the idle limit means the caller is gone.
+  static constexpr int64_t kOutputStallLimitMs = 4 * 60 * 1000;
 
   // `hangUpSignal`, when given, is the SIGHUP flag: once it is set the caller is gone.
-  SerialLineDriver(int input, int output, const std::atomic<bool>* hangUpSignal = nullptr);
+  SerialLineDriver(int input, int output, const std::atomic<bool>* hangUpSignal = nullptr,
+                   int64_t outputStallLimitMs = kOutputStallLimitMs);
   ~SerialLineDriver() override;
   SerialLineDriver(const SerialLineDriver&) = delete;
   SerialLineDriver& operator=(const SerialLineDriver&) = delete;
 
   void interrupt14(Registers& registers) override;
+  void sessionEndsBy(Deadline deadline) override { sessionEnd_ = deadline.milliseconds; }
 
   // Told of every initialisation with its FOSSIL port.
   void onInitialise(std::function<void(uint16_t port)> hook) { initialiseHook_ = std::move(hook); }
@@ -37,6 +44,14 @@ class SerialLineDriver : public FossilDriver, public WaitSource {
   bool inputBuffered() override;
   int longestSleepMs() const override;
 
+  // What the line has cost so far (system calls, bytes lost to a full ring).
+  struct Counts {
+    uint64_t polls = 0;
+    uint64_t reads = 0;
+    uint64_t droppedBytes = 0;
+  };
+  Counts counts() const { return {polls_, reads_, keys_.dropped()}; }
+
  private:
   enum class Kind {
     kSerialTty,  // DTR and the line format are real; DCD is the carrier unless CLOCAL is set
@@ -49,12 +64,13 @@ class SerialLineDriver : public FossilDriver, public WaitSource {
   void claim();
   void setLine(uint8_t parameters);
   void setDtr(bool raise);
-  uint16_t status();
+  uint16_t status();  // the status word from what the driver already knows
+  void lookAtLine();
   void transmit(uint8_t byte);
   uint8_t receive();
   void readAvailable(int timeoutMs);
-  void accept(const uint8_t* bytes, size_t count);
   bool carrier();
+  bool outputOpen() const;
 
   int input_;
   int output_;
@@ -62,14 +78,23 @@ class SerialLineDriver : public FossilDriver, public WaitSource {
   std::function<void(uint16_t)> initialiseHook_;
   bool claimed_ = false;
   Kind kind_ = Kind::kStream;
+  bool outputIsSocket_ = false;
   bool watchDcd_ = false;
   TerminalMode inputMode_;
   TerminalMode outputMode_;
 
-  std::deque<uint8_t> received_;
-  bool afterCr_ = false;
-  bool inputEnded_ = false;   // end of input, EIO or an error on the input side
+  CallerInput keys_;
+  bool inputEnded_ = false;   // end of input, a hang-up, EIO or an error on the input side
   bool outputBroken_ = false; // EPIPE or another refusal on the output side
   bool lineEnded_ = false;    // DTR lowered on a line the door cannot hang up otherwise
+  // Set once output waited too long: the session's end, told at the next key wait.
+  std::optional<ProgramEnd> outputGaveUp_;
+  // The line was looked at in this millisecond, and no key has been taken nor a sleep
+  // begun since: a second status call of the same key-wait pass needs no system call.
+  int64_t lookedAtMs_ = -1;
+  int64_t outputStallLimitMs_;
+  int64_t sessionEnd_ = -1;
   std::string pending_;
+  uint64_t polls_ = 0;
+  uint64_t reads_ = 0;
 };

@@ -21,7 +21,9 @@ DateTime SystemClock::now() {
   return result;
 }
 
-int64_t SystemClock::milliseconds() {
+int64_t SystemClock::milliseconds() { return MonotonicMilliseconds(); }
+
+int64_t MonotonicMilliseconds() {
   timespec stamp{};
   clock_gettime(CLOCK_MONOTONIC, &stamp);
   return static_cast<int64_t>(stamp.tv_sec) * 1000 + stamp.tv_nsec / 1000000;

@@ -6,6 +6,9 @@
 
 #include "platform/platform.h"
 
+// The count SystemClock::milliseconds() gives, for platform parts that keep deadlines.
+int64_t MonotonicMilliseconds();
+
 class SystemClock : public Clock {
  public:
   explicit SystemClock(std::function<void()> flushOutput = {}) : flushOutput_(std::move(flushOutput)) {}

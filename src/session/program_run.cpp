@@ -7,6 +7,7 @@
 #include "door.h"
 #include "platform/file_system.h"
 #include "platform/program_end.h"
+#include "platform/serial_line_driver.h"
 #include "platform/standard_output.h"
 #include "session/drop_file.h"
 #include "session/logged_console.h"
@@ -124,7 +125,7 @@ int RunToExitCode(Platform& platform, const CommandLine& line) {
   return code;
 }
 
-int RunProgram(const std::vector<std::string>& arguments, Random* random) {
+int RunProgram(const std::vector<std::string>& arguments, const ProgramStandIns& standIns) {
   CommandLine line = ParseCommandLine(arguments);
   if (const std::optional<int> answer = AnswerWithoutRunning(line)) return *answer;
   std::optional<RunTimeError> noDirectory;
@@ -134,10 +135,11 @@ int RunProgram(const std::vector<std::string>& arguments, Random* random) {
     noDirectory = error;
   }
   // Outside the door directory nothing is read, not even ZGAME.CFG.
-  RealPlatform real(noDirectory ? ModeOfArgument(UpperText(line.mode)) : RunModeFor(line));
+  const RunMode mode = noDirectory ? ModeOfArgument(UpperText(line.mode)) : RunModeFor(line);
+  RealPlatform real(mode, standIns.outputStallLimitMs.value_or(SerialLineDriver::kOutputStallLimitMs));
   Platform& machine = real.platform();
-  Platform platform{machine.fossil, machine.console, machine.clock, random != nullptr ? *random : machine.random,
-                    machine.idler};
+  Platform platform{machine.fossil, machine.console, machine.clock,
+                    standIns.random != nullptr ? *standIns.random : machine.random, machine.idler};
   const int code = noDirectory ? ReportRunTimeError(platform, *noDirectory) : RunToExitCode(platform, line);
   real.finish();
   return code;

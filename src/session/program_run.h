@@ -2,6 +2,7 @@
 // One run of the program, from the command line to the exit code; shared by zgame and its
 // test build.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,11 @@ RunMode RunModeFor(const CommandLine& line);
 // run-time error also leaves its one-line report with the sysop.
 int RunToExitCode(Platform& platform, const CommandLine& line);
 
-// The whole program on the real machine. `random`, when given, stands in for the machine's
-// random source (the test build that plays scripted draws).
-int RunProgram(const std::vector<std::string>& arguments, Random* random = nullptr);
+// What a test build of the program puts in place of the real machine's own.
+struct ProgramStandIns {
+  Random* random = nullptr;  // scripted draws instead of the machine's random source
+  std::optional<int64_t> outputStallLimitMs;  // a shorter wait on a caller who does not read
+};
+
+// The whole program on the real machine.
+int RunProgram(const std::vector<std::string>& arguments, const ProgramStandIns& standIns = {});

@@ -157,7 +157,7 @@ TEST_F(DoorLogE2e, ARunTimeErrorReachesTheLogWhenStandardErrorIsTheCallersLine) 
   bbs.write("node4/DOOR32.SYS", Door32With(9, "lots"));  // minutes left not a number
 
   CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path(), "--node", "7"},
-                          /*errorsOnLine=*/true);
+                          LineOptions{.binary = "", .doorSendBufferBytes = 0, .errorsOnLine = true});
   EXPECT_EQ(caller.wait(), 106);
 
   // The note is the sysop's: the caller's line carries none of it.
@@ -173,7 +173,7 @@ TEST_F(DoorLogE2e, ASysopNoteReachesTheLogWhenTheCallerHoldsStandardError) {
   std::filesystem::remove(door.file("DEPOSIT.DAT"));
 
   CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path()},
-                          /*errorsOnLine=*/true);
+                          LineOptions{.binary = "", .doorSendBufferBytes = 0, .errorsOnLine = true});
   EXPECT_EQ(caller.wait(), 0) << caller.received();
 
   const std::vector<std::string> events = LogEvents(door);

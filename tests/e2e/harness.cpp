@@ -131,17 +131,23 @@ RunResult RunBinary(const std::string& binary, const std::string& directory, con
   return result;
 }
 
+CallerConnection::CallerConnection(const std::string& directory, const std::vector<std::string>& arguments)
+    : CallerConnection(directory, arguments, LineOptions{}) {}
+
 CallerConnection::CallerConnection(const std::string& directory, const std::vector<std::string>& arguments,
-                                   bool errorsOnLine) {
+                                   const LineOptions& options) {
   signal(SIGPIPE, SIG_IGN);
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
+  if (options.doorSendBufferBytes > 0) {
+    setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &options.doorSendBufferBytes, sizeof options.doorSendBufferBytes);
+  }
   errorsPath_ = directory + "/../" + std::filesystem::path(directory).filename().string() + ".stderr";
   const int err = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string binary = ZGAME_BINARY;
+  const std::string binary = options.binary.empty() ? std::string(ZGAME_BINARY) : options.binary;
   std::vector<char*> argv = ArgumentVector(binary, arguments);
   pid_ = fork();
-  if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], errorsOnLine ? pair[1] : err);
+  if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], options.errorsOnLine ? pair[1] : err);
   close(pair[1]);
   close(err);
   fd_ = pair[0];

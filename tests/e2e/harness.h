@@ -42,12 +42,20 @@ RunResult RunZgame(const std::string& directory, const std::vector<std::string>&
 RunResult RunBinary(const std::string& binary, const std::string& directory, const std::vector<std::string>& arguments,
                     std::string_view input = "", int timeoutMs = 20000);
 
-// zgame with a caller on the far end of a socket pair (its stdin and stdout; with
-// `errorsOnLine` its standard error too, as on a pty BBS).
+// How the caller's line is made: which build of the door answers, how little the door's
+// side of the socket may hold before a write waits (0: the system's default), and whether
+// standard error is the line too, as on a pty BBS.
+struct LineOptions {
+  std::string binary;  // empty: the shipped zgame
+  int doorSendBufferBytes = 0;
+  bool errorsOnLine = false;
+};
+
+// zgame with a caller on the far end of a socket pair (its stdin and stdout).
 class CallerConnection {
  public:
-  CallerConnection(const std::string& directory, const std::vector<std::string>& arguments = {},
-                   bool errorsOnLine = false);
+  CallerConnection(const std::string& directory, const std::vector<std::string>& arguments = {});
+  CallerConnection(const std::string& directory, const std::vector<std::string>& arguments, const LineOptions& options);
   ~CallerConnection();  // kills the process if it still runs
   CallerConnection(const CallerConnection&) = delete;
   CallerConnection& operator=(const CallerConnection&) = delete;
@@ -68,6 +76,7 @@ class CallerConnection {
   // Waits for the process to end, reading what it still sends; returns its exit code.
   int wait(int timeoutMs = 20000);
   std::string errors() const;  // its standard error so far
+  int pid() const { return pid_; }
 
  private:
   void readAvailable(int timeoutMs);

@@ -2,6 +2,7 @@
 // pipes and a pty. The test plays the caller on the far end.
 
 #include "platform/serial_line_driver.h"
+#include "platform/system_clock.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +17,10 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "platform/program_end.h"
 
 namespace {
 
@@ -197,6 +201,60 @@ TEST_P(SerialLine, CallerHangingUpIsALostCarrier) {
   EXPECT_TRUE(driver_->inputBuffered()) << "an idle wait must not sleep on a dead line";
 }
 
+TEST_P(SerialLine, AHangUpDropsTheCarrierWhateverWasTypedAhead) {
+  line_.callerTypes("1y1y1y");
+  usleep(20000);
+  ASSERT_TRUE(Carrier(*driver_));
+  ASSERT_TRUE(DataReady(*driver_)) << "the keys are in the driver now";
+  line_.callerTypes("1y");
+  line_.callerHangsUp();
+  usleep(20000);
+  EXPECT_FALSE(Carrier(*driver_)) << "keys still unspent must not keep a gone caller on line";
+}
+
+TEST_P(SerialLine, AFloodFillsTheRingAndTheRestIsDropped) {
+  std::string flood;
+  for (size_t i = 0; flood.size() < 1024 * 1024; ++i) flood += static_cast<char>('a' + i % 26);
+  std::thread caller([&] {
+    line_.callerTypes(flood);
+    usleep(20000);
+    line_.callerHangsUp();
+  });
+  for (int tries = 0; tries < 5000 && Carrier(*driver_); ++tries) usleep(1000);
+  caller.join();
+  EXPECT_FALSE(Carrier(*driver_));
+  std::string keys;
+  while (DataReady(*driver_)) keys += static_cast<char>(Call(*driver_, 0x02).al());
+  EXPECT_EQ(keys, flood.substr(0, CallerInput::kRingBytes)) << "the oldest keys stay, in order";
+  EXPECT_GT(driver_->counts().droppedBytes, 0u);
+}
+
+TEST_P(SerialLine, SendingLooksNotAtTheInput) {
+  const uint64_t polls = driver_->counts().polls;
+  for (int i = 0; i < 5000; ++i) Call(*driver_, 0x01, static_cast<uint8_t>('a' + i % 26));
+  driver_->flush();
+  EXPECT_EQ(line_.callerReceives().size(), 5000u);
+  EXPECT_EQ(driver_->counts().polls, polls);
+}
+
+TEST_P(SerialLine, TelnetCommandsAreStrippedOnASocketOnly) {
+  const std::string typed = "a\xff\xfb\x01" "b\xff\xff";
+  line_.callerTypes(typed);
+  EXPECT_EQ(ReceiveAll(*driver_), GetParam() == LineKind::kSocket ? std::string("ab\xff") : typed);
+}
+
+TEST_P(SerialLine, CursorKeysAreNoKeysAndALoneEscapeIsOne) {
+  line_.callerTypes("\x1b[Ax\x1bOB");
+  EXPECT_EQ(ReceiveAll(*driver_), "x");
+  line_.callerTypes("\x1b");
+  // The receive waits the short while a sequence may take, then gives the ESC.
+  EXPECT_EQ(Call(*driver_, 0x02).al(), 0x1b);
+  line_.callerTypes("\x1b");
+  usleep(5000);
+  line_.callerTypes("[B!");
+  EXPECT_EQ(ReceiveAll(*driver_), "!") << "a sequence split over two writes is still one key";
+}
+
 TEST_P(SerialLine, LoweringDtrEndsTheCarrierAfterTheLastOutput) {
   for (char c : std::string("Bye")) Call(*driver_, 0x01, static_cast<uint8_t>(c));
   Call(*driver_, 0x06, 0);
@@ -308,6 +366,43 @@ TEST(SerialLineInitialisation, StreamsTheWrongWayRoundAreNotUsable) {
   EXPECT_FALSE(driver.ownsLine());
   close(pipeFds[0]);
   close(pipeFds[1]);
+}
+
+// A caller who stops reading: the line is given up once nothing has gone out for the stall
+// limit, or at the session's end, and the next status call ends the run.
+struct StalledCase {
+  LineKind kind;
+  int64_t stallMs;
+  int64_t sessionEndInMs;  // -1: none
+  int exitCode;
+};
+
+TEST(SerialLineStalled, OutputNobodyReadsIsGivenUp) {
+  signal(SIGPIPE, SIG_IGN);
+  const StalledCase cases[] = {
+      {LineKind::kSocket, 200, -1, exit_code::kCarrierLost},
+      {LineKind::kPipes, 200, -1, exit_code::kCarrierLost},
+      {LineKind::kPty, 200, -1, exit_code::kCarrierLost},
+      {LineKind::kSocket, 60000, 200, exit_code::kTimeLimit},
+  };
+  for (const StalledCase& c : cases) {
+    Line line = Line::open(c.kind);
+    SerialLineDriver driver(line.doorIn, line.doorOut, nullptr, c.stallMs);
+    ASSERT_EQ(Call(driver, 0x04).ax, 0x1954);
+    if (c.sessionEndInMs >= 0) driver.sessionEndsBy(Deadline{MonotonicMilliseconds() + c.sessionEndInMs});
+    const int flags = fcntl(line.doorOut, F_GETFL);
+    for (int i = 0; i < 4 * 1024 * 1024; ++i) Call(driver, 0x01, 'x');
+    driver.flush();
+    EXPECT_EQ(fcntl(line.doorOut, F_GETFL), flags) << "the descriptor's flags are the BBS's";
+    try {
+      Call(driver, 0x03);
+      ADD_FAILURE() << "the run goes on with its output stalled";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.code, c.exitCode);
+      ASSERT_NE(end.reason, nullptr);
+    }
+    line.closeAll();
+  }
 }
 
 }  // namespace

@@ -37,5 +37,5 @@ class EnvironmentRandom : public Random {
 
 int main(int argc, char** argv) {
   EnvironmentRandom random;
-  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), &random);
+  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), ProgramStandIns{.random = &random, .outputStallLimitMs = std::nullopt});
 }

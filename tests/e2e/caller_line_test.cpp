@@ -1,0 +1,137 @@
+// The built door and a caller's line as it really behaves: keys typed ahead before a
+// hang-up, a caller who stops reading, cursor keys and telnet commands where a menu waits.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "e2e/harness.h"
+#include "e2e/node_bytes.h"
+#include "e2e/scripted_caller.h"
+
+namespace {
+
+// John Doe on COM1 with 60 minutes; Pick 3 costs 5 minutes, a Weekly Raffle ticket 3.
+class CallerLineE2e : public ::testing::Test {
+ protected:
+  CallerLineE2e() {
+    node.write("DORINFO1.DEF",
+               "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n60\r\n");
+    node.write("ZGAME.CFG", std::string{3, 15, 5, 20, 6, 28} + Price(5, 50, 100, 1000) + Price(1, 10, 0, 0) +
+                                Price(1, 10, 0, 0) + Price(2, 20, 0, 0) + Price(2, 20, 0, 0) + Price(3, 30, 0, 0) +
+                                Price(4, 40, 0, 0));
+    node.write("DEPOSIT.DAT", BankRecord("John Doe", 100, 1000, '\x44'));
+    node.write("DEPOSIT.SEC", LimitRecord(20, 500, 5000, '\0'));
+    node.write("DEPOSIT.CFG", std::string(304, '\x55'));
+    node.write("GAMEDATA.DAT", Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+    node.write("TICKETS.DAT", "");
+    // Ten minutes won and not yet moved to the bank.
+    node.write("USERDATA.DAT", Counted(35, "John Doe") + Le32(0) + Le32(10) + Le32(0) + Le32(0) + Le32(10) + Le32(0));
+  }
+
+  NodeDirectory node;
+};
+
+TEST_F(CallerLineE2e, PurchasesTypedAheadOfAHangUpAreNotMade) {
+  CallerConnection caller(node.path());
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  // The door is held still while twenty raffle purchases and the hang-up reach its line, so
+  // all of them are waiting when it next looks.
+  ASSERT_EQ(kill(caller.pid(), SIGSTOP), 0);
+  std::string purchases = "p";
+  for (int i = 0; i < 20; ++i) purchases += "cw\r";
+  caller.send(purchases);
+  caller.hangUp();
+  ASSERT_EQ(kill(caller.pid(), SIGCONT), 0);
+
+  EXPECT_EQ(caller.wait(10000), 5) << caller.errors();
+  EXPECT_EQ(node.read("TICKETS.DAT"), "");
+  EXPECT_EQ(node.read("DEPOSIT.DAT"), BankRecord("John Doe", 100, 1000, '\x44'));
+  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+}
+
+TEST_F(CallerLineE2e, ACallerWhoStopsReadingIsALostCarrierAfterTheStallLimit) {
+  // A small socket buffer fills after a few screens; this build gives up after 2 seconds.
+  CallerConnection caller(node.path(), {"--node", "1"}, LineOptions{.binary = ZGAME_SHORT_STALL_BINARY, .doorSendBufferBytes = 4096, .errorsOnLine = false});
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  std::string screens;
+  for (int i = 0; i < 60; ++i) screens += "i\r";
+  caller.send(screens);  // and reads no more
+
+  // Watch for the end without reaping it or reading the line.
+  siginfo_t info{};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < until) {
+    info.si_pid = 0;
+    if (waitid(P_PID, static_cast<id_t>(caller.pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(info.si_pid, 0) << "the door still holds the node";
+  EXPECT_EQ(caller.wait(), 5) << caller.errors();
+  EXPECT_NE(node.read("ZGAME.LOG").find(" 1 door end: exit 5, output stalled, the caller does not read\n"),
+            std::string::npos)
+      << node.read("ZGAME.LOG");
+}
+
+// Bytes a caller's terminal sends that are no keys for any menu here.
+struct Noise {
+  const char* what;
+  std::string bytes;
+};
+
+const Noise kNoises[] = {
+    {"cursor and function keys",
+     "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOB\x1bOC\x1bOD\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1b[6~\x1bOP\x1b[15~\x1b[1;5C"},
+    // Terminal type "ANSI" and a window of 80 (a "P") by 24: letters the menus offer.
+    {"telnet negotiation", "\xff\xfb\x18\xff\xfd\x01\xff\xfa\x18" + std::string(1, '\0') + "ANSI\xff\xf0\xff\xfa\x1f" +
+                               std::string(1, '\0') + "P" + std::string(1, '\0') + "\x18\xff\xf0\xff\xf1"},
+};
+
+void PrintTo(const Noise& noise, std::ostream* out) { *out << noise.what; }
+
+class MenuNoiseE2e : public CallerLineE2e, public ::testing::WithParamInterface<Noise> {};
+
+// The caller's noise at each prompt of a purchase, a review, a transfer (in the middle of
+// the typed amount too), the information screen and the way out: nothing comes back for
+// it, and the walk and the files are as if it had never been typed.
+TEST_P(MenuNoiseE2e, IsIgnoredAtEveryPrompt) {
+  ScriptedCaller caller(node);
+  CallerConnection& line = caller.connection();
+  const std::pair<const char*, const char*> walk[] = {
+      {"Select:", "p"},         {"Select a game:", "a"}, {"(d,w,m): ", "d"},
+      {"1st number: ", "1"},    {"2nd number: ", "2"},   {"3rd number: ", "3"},
+      {"Correct? [y,n]: ", "y"}, {"Press ENTER to continue...", "\r"},
+      {"Select a game:", "-"},  {"Select:", "r"},        {"Press ENTER to continue...", "\r"},
+      {"Select:", "t"},         {"want to transfer: ", "7"}, {"7", "\r"},
+      {"Press ENTER to continue...", "\r"},               {"Select:", "i"},
+      {"Press ENTER to continue...", "\r"},               {"Select:", "q"},
+  };
+  for (const auto& [prompt, key] : walk) {
+    caller.after(prompt, "");
+    if (HasFatalFailure()) return;
+    line.waitFor("\x01 never sent", 150);  // the rest of the prompt's own bytes
+    const size_t quiet = line.received().size();
+    line.send(GetParam().bytes);
+    line.waitFor("\x01 never sent", 300);
+    EXPECT_EQ(line.receivedSince(quiet), "") << GetParam().what << " at " << prompt;
+    line.send(key);
+  }
+  EXPECT_EQ(line.wait(), 0) << line.errors();
+  EXPECT_EQ(node.read("TICKETS.DAT"), TicketBytes("John Doe", 1, 1, 0, 5, 50, "123"));
+  EXPECT_EQ(node.read("DEPOSIT.DAT"), BankRecord("John Doe", 102, 950, '\x44'));
+  EXPECT_EQ(node.read("USERDATA.DAT"),
+            Counted(35, "John Doe") + Le32(5) + Le32(10) + Le32(50) + Le32(0) + Le32(3) + Le32(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Noises, MenuNoiseE2e, ::testing::ValuesIn(kNoises),
+                         [](const ::testing::TestParamInfo<Noise>& info) {
+                           return info.index == 0 ? std::string("CursorKeys") : std::string("TelnetCommands");
+                         });
+
+}  // namespace
