@@ -32,7 +32,7 @@ void AppendTicket(TicketRecord& ticket, RaffleCounters& counters) {
   countersFile.close();
 
   RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
-  tickets.writeAt(tickets.recordCount(), encode(ticket));
+  tickets.append(encode(ticket));
   tickets.close();
 }
 

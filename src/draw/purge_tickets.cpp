@@ -42,7 +42,7 @@ void PurgeTickets(Platform& platform) {
   std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
   ForEachTicketBlock(tickets, block, [&](int64_t /*firstIndex*/, std::size_t records) {
     const std::size_t kept = KeepStillMattering(block, records);
-    if (kept > 0) scratch.write(std::span(block).first(kept * TicketRecord::kSize));
+    if (kept > 0) scratch.append(std::span(block).first(kept * TicketRecord::kSize));
   });
   tickets.close();
 
