@@ -158,8 +158,8 @@ void TransferWinnings(Door& door) {
     return;
   }
 
-  RecordFile bankConfig = RecordFile::Open(kBankConfigFile, kBankConfigSize);
-  RecordFile bankLimits = RecordFile::Open(kBankLimitsFile, BankLimitRecord::kSize);
+  RecordFile bankConfig = RecordFile::OpenForReading(kBankConfigFile, kBankConfigSize);
+  RecordFile bankLimits = RecordFile::OpenForReading(kBankLimitsFile, BankLimitRecord::kSize);
   RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
   bankConfig.seek(0);
   bankLimits.seek(0);

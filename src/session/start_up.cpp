@@ -21,7 +21,7 @@ void CreateTicketsFileIfMissing() {
 }
 
 GameConfig LoadConfig() {
-  RecordFile file = RecordFile::Open(kConfigFile, GameConfig::kSize);
+  RecordFile file = RecordFile::OpenForReading(kConfigFile, GameConfig::kSize);
   std::array<uint8_t, GameConfig::kSize> bytes;
   file.read(bytes);
   file.close();
