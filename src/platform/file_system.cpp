@@ -282,3 +282,5 @@ void FailFileOperationAfter(int operations, FileFault fault) {
   operationsBeforeFailure = std::max(operations, 0);
   armedFault = fault;
 }
+
+bool FileFaultPending() { return operationsBeforeFailure > 0; }

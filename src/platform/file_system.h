@@ -80,3 +80,5 @@ enum class FileFault {
   kShortWrite,
 };
 void FailFileOperationAfter(int operations, FileFault fault = FileFault::kError);
+// True while the armed fault has not fired yet: the run did fewer operations than the count.
+bool FileFaultPending();
