@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that are missing for one use:
 #   install-deps.sh demo   build the door and run it (scripts/demo.sh)
 #   install-deps.sh test   everything scripts/test.sh needs: the tests, the local sessions in
-#                          tmux, the man page lint, the package and the screenshots
+#                          tmux, the man page lint, the package, the screenshots and the
+#                          fuzz targets (clang with its libFuzzer runtime)
 # One package a line, so lists from several changes merge.
 set -euo pipefail
 demo_packages=(
@@ -22,6 +23,8 @@ test_packages=(
   dpkg-dev
   ansilove
   faketime
+  clang
+  libclang-rt-dev
 )
 case "${1:-}" in
   demo) packages=("${demo_packages[@]}") ;;

@@ -92,7 +92,10 @@ shot() {
 }
 
 call_end() {
-  local code=0
+  local code=0 tries=0
+  # The caller hangs up only once the door has ended: a hang-up ends a session at once,
+  # whatever keys are still on their way.
+  while kill -0 "$door_pid" 2>/dev/null && ((++tries < 500)); do sleep 0.02; done
   exec {keys}>&-
   wait "$door_pid" || code=$?
   door_pid=""

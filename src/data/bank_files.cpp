@@ -1,6 +1,7 @@
 #include "data/bank_files.h"
 
 #include <string>
+#include <vector>
 
 #include "data/record_file.h"
 #include "util/number_text.h"
@@ -15,6 +16,11 @@ BankbookEntry Entry(const BankbookEntry& head, std::string_view text) {
   BankbookEntry entry = head;
   entry.text = text;
   return entry;
+}
+
+void Add(std::vector<uint8_t>& entries, const BankbookEntry& entry) {
+  const auto bytes = encode(entry);
+  entries.insert(entries.end(), bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -38,15 +44,16 @@ void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std
   const std::string time = TimeStamp(clock);
   transaction.text = "[" + date + " - " + time + "] " + Clip(message);
 
-  RecordFile bankbook = RecordFile::Open(kBankbookFile, BankbookEntry::kSize);
-  bankbook.seek(bankbook.recordCount());
-  bankbook.write(encode(transaction));
+  std::vector<uint8_t> entries;
+  Add(entries, transaction);
   // The balance and the rule belong only in the bankbook of the account in memory.
   if (currentAccount.name() == transaction.name.str()) {
-    bankbook.write(encode(Entry(transaction, " [Account Balance] " + DecimalText(currentAccount.timeBalance()) +
-                                                 " minute(s) " + DecimalText(currentAccount.kbBalance()) +
-                                                 " Kbyte(s)")));
-    bankbook.write(encode(Entry(transaction, RepeatChar(kRuleLength, '\xc4'))));
+    Add(entries, Entry(transaction, " [Account Balance] " + DecimalText(currentAccount.timeBalance()) + " minute(s) " +
+                                        DecimalText(currentAccount.kbBalance()) + " Kbyte(s)"));
+    Add(entries, Entry(transaction, RepeatChar(kRuleLength, '\xc4')));
   }
+  // One append: a transaction never stands in the bankbook without its balance and rule.
+  RecordFile bankbook = RecordFile::Open(kBankbookFile, BankbookEntry::kSize);
+  bankbook.append(entries);
   bankbook.close();
 }

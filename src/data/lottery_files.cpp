@@ -17,7 +17,7 @@ void NumberRaffleTicket(TicketRecord& ticket, int32_t& sold, int32_t& nextNumber
 
 // The counters reach the disk before the ticket: a run that ends in between loses a raffle
 // number, never hands one out twice.
-void AppendTicket(TicketRecord& ticket, RaffleCounters& counters) {
+void AppendTicket(TicketRecord& ticket, RaffleCounters& counters, bool* stored) {
   if (!FileExists(kTicketsFile)) RecordFile::Create(kTicketsFile, TicketRecord::kSize).close();
 
   if (ticket.kind == static_cast<uint8_t>(GameKind::WeeklyRaffle)) {
@@ -32,7 +32,8 @@ void AppendTicket(TicketRecord& ticket, RaffleCounters& counters) {
   countersFile.close();
 
   RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
-  tickets.writeAt(tickets.recordCount(), encode(ticket));
+  tickets.append(encode(ticket));
+  if (stored != nullptr) *stored = true;
   tickets.close();
 }
 

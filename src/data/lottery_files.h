@@ -13,8 +13,10 @@ inline constexpr const char* kPurgeScratchFile = "TEMPDEL!.DAT";
 
 // Stores a newly bought ticket: numbers a raffle ticket from the counters, writes the
 // counters to GAMEDATA.DAT (for every kind), then appends the ticket to TICKETS.DAT at the
-// boundary after its last whole record. TICKETS.DAT is created when missing.
-void AppendTicket(TicketRecord& ticket, RaffleCounters& counters);
+// boundary after its last whole record. TICKETS.DAT is created when missing. `stored`, when
+// given, turns true as soon as the ticket is in the file, so a caller can tell a failure
+// after that point (closing the file) from one that left no ticket.
+void AppendTicket(TicketRecord& ticket, RaffleCounters& counters, bool* stored = nullptr);
 
 // Writes the account over its record in USERDATA.DAT.
 void SaveLotteryAccount(const LotteryAccount& account, int32_t recordIndex);

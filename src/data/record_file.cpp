@@ -8,6 +8,10 @@ RecordFile RecordFile::Open(std::string_view dosName, std::size_t recordSize) {
   return RecordFile(DosFile(dosName, DosFile::Mode::kOpenExisting), recordSize);
 }
 
+RecordFile RecordFile::OpenForReading(std::string_view dosName, std::size_t recordSize) {
+  return RecordFile(DosFile(dosName, DosFile::Mode::kReadOnly), recordSize);
+}
+
 RecordFile RecordFile::Create(std::string_view dosName, std::size_t recordSize) {
   return RecordFile(DosFile(dosName, DosFile::Mode::kCreate), recordSize);
 }
@@ -39,6 +43,13 @@ void RecordFile::write(std::span<const uint8_t> records) {
 void RecordFile::writeAt(int64_t record, std::span<const uint8_t> records) {
   seek(record);
   write(records);
+}
+
+int64_t RecordFile::append(std::span<const uint8_t> records) {
+  const int64_t first = recordCount();
+  file_.append(first * static_cast<int64_t>(recordSize_), records);
+  position_ = first + static_cast<int64_t>(records.size() / recordSize_);
+  return first;
 }
 
 void RecordFile::sync() { file_.sync(); }

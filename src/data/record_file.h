@@ -13,6 +13,9 @@ class RecordFile {
  public:
   // The file must exist; opened for reading and writing.
   static RecordFile Open(std::string_view dosName, std::size_t recordSize);
+  // The file must exist; opened for reading only (a file another program owns may be
+  // protected against writing).
+  static RecordFile OpenForReading(std::string_view dosName, std::size_t recordSize);
   // Created empty, or truncated when it exists.
   static RecordFile Create(std::string_view dosName, std::size_t recordSize);
 
@@ -30,6 +33,10 @@ class RecordFile {
   std::size_t readSome(std::span<uint8_t> out);
   void write(std::span<const uint8_t> records);
   void writeAt(int64_t record, std::span<const uint8_t> records);
+  // Writes the records at the boundary after the last whole record, over any partial one
+  // there, all of them or none (DosFile::append). Returns the index of the first; the
+  // position moves past them.
+  int64_t append(std::span<const uint8_t> records);
   void sync();
   void close();
 

@@ -16,13 +16,11 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 }
 
 void CreateWithHeader(Clock& clock) {
-  DosFile log(kWinnersLogFile, DosFile::Mode::kCreate);
   const std::string created = ClockStamp(clock);
   const std::string title = "DAZIZevude v1.0 log file created at " + created + " on " + LongDate(clock) + "\r\n";
   const std::string rule = RepeatChar(kRuleLength, '\xc4') + "\r\n";
-  log.writeAt(0, Bytes(title));
-  log.writeAt(static_cast<int64_t>(title.size()), Bytes(rule));
-  log.close();
+  // A header cut short leaves no file, so the next winner writes it again.
+  CreateFileHolding(kWinnersLogFile, Bytes(title + rule));
 }
 
 }  // namespace
@@ -30,6 +28,6 @@ void CreateWithHeader(Clock& clock) {
 void LogWinner(Clock& clock, std::string_view line) {
   if (!FileExists(kWinnersLogFile)) CreateWithHeader(clock);
   DosFile log(kWinnersLogFile, DosFile::Mode::kAppendText);
-  log.writeAt(0, Bytes(Clip(line) + "\r\n"));
+  log.append(0, Bytes(Clip(line) + "\r\n"));
   log.close();
 }

@@ -44,7 +44,7 @@ int64_t PurgeTickets(Platform& platform) {
   ForEachTicketBlock(tickets, block, [&](int64_t /*firstIndex*/, std::size_t records) {
     const std::size_t kept = KeepStillMattering(block, records);
     purged += static_cast<int64_t>(records - kept);
-    if (kept > 0) scratch.write(std::span(block).first(kept * TicketRecord::kSize));
+    if (kept > 0) scratch.append(std::span(block).first(kept * TicketRecord::kSize));
   });
   tickets.close();
 

@@ -9,9 +9,11 @@
 #include "console/status_line.h"
 #include "data/bank_files.h"
 #include "data/byte_order.h"
+#include "data/door_log.h"
 #include "data/lottery_files.h"
 #include "door.h"
 #include "games/prices_and_rules.h"
+#include "platform/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
@@ -127,13 +129,37 @@ void RefuseSale(Door& door) {
   PressEnter(door);
 }
 
+// A ticket that cannot be stored is not sold: the bank record goes back to what it was
+// before the debit (whether or not the debit reached the disk), then the run ends with the
+// error. A raffle number already written to GAMEDATA.DAT stays used, so no number is ever
+// handed out twice. A ticket already in its file stays sold, even when closing it fails.
+void DebitAndAppendTicket(Door& door) {
+  const BankAccountRecord beforeDebit = door.bank;
+  door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} - door.ticket.timeAmount));
+  door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} - door.ticket.kbAmount));
+  bool stored = false;
+  try {
+    SaveBankAccount(door.bank, door.bankIndex);
+    AppendTicket(door.ticket, door.counters, &stored);
+  } catch (const RunTimeError& failure) {
+    if (stored) {
+      LogEvent("purchase: ticket of " + door.session.callerName + " stored, then: " + failure.detail);
+      throw;
+    }
+    LogEvent("purchase: ticket of " + door.session.callerName + " not stored: " + failure.detail);
+    door.bank = beforeDebit;
+    SaveBankAccount(door.bank, door.bankIndex);
+    LogEvent("purchase: price of " + DecimalText(door.ticket.timeAmount) + " minute(s) and " +
+             DecimalText(door.ticket.kbAmount) + " KByte(s) returned to the bank account of " +
+             door.session.callerName);
+    throw;
+  }
+}
+
 // Bank first, then counters and ticket, then the lottery totals: every key wait of a sale
 // lies before or after this sequence, so a hang-up never splits it.
 void RecordSale(Door& door) {
-  door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} - door.ticket.timeAmount));
-  door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} - door.ticket.kbAmount));
-  SaveBankAccount(door.bank, door.bankIndex);
-  AppendTicket(door.ticket, door.counters);
+  DebitAndAppendTicket(door);
   SendLine(door, "\x1b[31;1mTicket Sold.\x1b[0m");
   door.lottery.timeSpent = Wrap32(int64_t{door.lottery.timeSpent} + door.ticket.timeAmount);
   door.lottery.kbSpent = Wrap32(int64_t{door.lottery.kbSpent} + door.ticket.kbAmount);

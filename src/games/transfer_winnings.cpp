@@ -101,12 +101,13 @@ void ShowBalances(Door& door, const Limits& limits) {
   SendLine(door, "");
 }
 
-// Room left in the bank, no more than the lottery holds, never below 0.
+// Room left in the bank, no more than the lottery holds, never below 0. The room is
+// counted in 64 bits: a maximum of 2147483647 less a negative balance is no full account.
 int32_t Transferable(int32_t maximum, int32_t bankBalance, int32_t lotteryBalance) {
-  int32_t amount = Wrap32(int64_t{maximum} - bankBalance);
+  int64_t amount = int64_t{maximum} - bankBalance;
   if (amount > lotteryBalance) amount = lotteryBalance;
   if (amount < 0) amount = 0;
-  return amount;
+  return static_cast<int32_t>(amount);
 }
 
 std::string OfferLine(int32_t amount, const char* unit) {
@@ -160,8 +161,8 @@ void TransferWinnings(Door& door) {
     return;
   }
 
-  RecordFile bankConfig = RecordFile::Open(kBankConfigFile, kBankConfigSize);
-  RecordFile bankLimits = RecordFile::Open(kBankLimitsFile, BankLimitRecord::kSize);
+  RecordFile bankConfig = RecordFile::OpenForReading(kBankConfigFile, kBankConfigSize);
+  RecordFile bankLimits = RecordFile::OpenForReading(kBankLimitsFile, BankLimitRecord::kSize);
   RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
   bankConfig.seek(0);
   bankLimits.seek(0);

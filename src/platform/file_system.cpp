@@ -16,6 +16,7 @@
 namespace {
 
 int operationsBeforeFailure = 0;
+FileFault armedFault = FileFault::kError;
 
 enum class Operation { kName, kRead, kWrite };
 
@@ -72,11 +73,34 @@ int DosErrorFor(int error, Operation operation) {
   throw RunTimeError{DosErrorFor(error, operation), std::string(dosName) + ": " + std::strerror(error)};
 }
 
-// The test hook's countdown: the operation that brings it to zero fails before it starts.
+// The error hook's countdown: the operation that brings it to zero fails before it starts.
 void CountOperation(std::string_view dosName) {
-  if (operationsBeforeFailure <= 0) return;
+  if (armedFault != FileFault::kError || operationsBeforeFailure <= 0) return;
   if (--operationsBeforeFailure > 0) return;
   throw RunTimeError{dos_error::kWriteError, std::string(dosName) + ": stopped by the test hook"};
+}
+
+// The short-write hook's countdown, run for each write that grows its file: true for the
+// one to cut short.
+bool CutThisWriteShort() {
+  if (armedFault != FileFault::kShortWrite || operationsBeforeFailure <= 0) return false;
+  return --operationsBeforeFailure == 0;
+}
+
+// Writes the bytes at the offset (at the end for a descriptor in append mode). Returns 0,
+// or the error that stopped it, part of the bytes perhaps written.
+int WriteAll(int fd, bool append, int64_t offset, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const uint8_t* from = bytes.data() + done;
+    const size_t count = bytes.size() - done;
+    const ssize_t n = append ? write(fd, from, count) : pwrite(fd, from, count, offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return ENOSPC;  // no progress: the disk is full
+    done += static_cast<size_t>(n);
+  }
+  return 0;
 }
 
 bool EntryExists(const std::string& path) {
@@ -159,9 +183,7 @@ DosFile::~DosFile() {
 
 int64_t DosFile::size() {
   CountOperation(name_);
-  struct stat status;
-  if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
-  return status.st_size;
+  return length();
 }
 
 size_t DosFile::readAt(int64_t offset, std::span<uint8_t> buffer) {
@@ -177,18 +199,42 @@ size_t DosFile::readAt(int64_t offset, std::span<uint8_t> buffer) {
   return done;
 }
 
+int64_t DosFile::length() {
+  struct stat status;
+  if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
+  return status.st_size;
+}
+
+int DosFile::write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore) {
+  const int64_t start = append_ ? lengthBefore : offset;
+  const int64_t end = start + static_cast<int64_t>(bytes.size());
+  if (end > lengthBefore && CutThisWriteShort()) {
+    const int64_t overwritten = std::max<int64_t>(lengthBefore - start, 0);
+    const auto kept = static_cast<size_t>(overwritten + (end - start - overwritten) / 2);
+    const int error = WriteAll(fd_, append_, offset, bytes.first(kept));
+    return error != 0 ? error : ENOSPC;
+  }
+  return WriteAll(fd_, append_, offset, bytes);
+}
+
 void DosFile::writeAt(int64_t offset, std::span<const uint8_t> bytes) {
   CountOperation(name_);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const uint8_t* from = bytes.data() + done;
-    const size_t count = bytes.size() - done;
-    const ssize_t n = append_ ? write(fd_, from, count) : pwrite(fd_, from, count, offset + static_cast<int64_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) Fail(name_, Operation::kWrite);
-    if (n == 0) Fail(name_, Operation::kWrite, ENOSPC);  // no progress: the disk is full
-    done += static_cast<size_t>(n);
-  }
+  const int64_t lengthBefore = armedFault == FileFault::kShortWrite ? length() : 0;
+  if (const int error = write(offset, bytes, lengthBefore)) Fail(name_, Operation::kWrite, error);
+}
+
+void DosFile::append(int64_t offset, std::span<const uint8_t> bytes) {
+  CountOperation(name_);
+  const int64_t lengthBefore = length();
+  const int error = write(offset, bytes, lengthBefore);
+  if (error == 0) return;
+  std::string detail = name_ + ": " + std::strerror(error);
+  int truncated = -1;
+  do {
+    truncated = ftruncate(fd_, lengthBefore);
+  } while (truncated != 0 && errno == EINTR);
+  if (truncated != 0) detail += std::string(" (not cut back: ") + std::strerror(errno) + ")";
+  throw RunTimeError{DosErrorFor(error, Operation::kWrite), detail};
 }
 
 void DosFile::sync() {
@@ -202,6 +248,18 @@ void DosFile::close() {
   // closed twice.
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && errno != EINTR) Fail(name_, Operation::kWrite);
+}
+
+void CreateFileHolding(std::string_view dosName, std::span<const uint8_t> bytes) {
+  DosFile file(dosName, DosFile::Mode::kCreate);
+  try {
+    file.append(0, bytes);
+  } catch (const RunTimeError&) {
+    // An empty file would pass for one already made; the write's error ends the run.
+    unlink(ResolveDosName(dosName).c_str());
+    throw;
+  }
+  file.close();
 }
 
 bool AppendWholeLine(std::string_view dosName, std::string_view line) {
@@ -220,7 +278,12 @@ bool AppendWholeLine(std::string_view dosName, std::string_view line) {
   return whole;
 }
 
-void FailFileOperationAfter(int operations) { operationsBeforeFailure = std::max(operations, 0); }
+void FailFileOperationAfter(int operations, FileFault fault) {
+  operationsBeforeFailure = std::max(operations, 0);
+  armedFault = fault;
+}
+
+bool FileFaultPending() { return operationsBeforeFailure > 0; }
 
 std::string CurrentDirectory() {
   std::string buffer(4096, '\0');

@@ -43,25 +43,45 @@ class DosFile {
   size_t readAt(int64_t offset, std::span<uint8_t> buffer);
   // Writes all bytes at the byte offset (ignored in append mode).
   void writeAt(int64_t offset, std::span<const uint8_t> bytes);
+  // Writes all bytes at the byte offset (in append mode at the end) as one whole: when the
+  // write fails or stops short (a full disk), the file is cut back to the length it had
+  // before and the error is thrown, so no fragment stays behind for the next run to trip on.
+  void append(int64_t offset, std::span<const uint8_t> bytes);
   void sync();   // data on the disk before the call returns
   void close();  // verified
 
  private:
+  int64_t length();  // not counted by the test hook
+  // Returns 0 or the error that stopped the write.
+  int write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore);
+
   int fd_ = -1;
   bool append_ = false;
   std::string name_;
 };
+
+// Creates the file (truncating one of that name) holding exactly `bytes`; when that fails,
+// no file is left under the name, as before the call.
+void CreateFileHolding(std::string_view dosName, std::span<const uint8_t> bytes);
 
 // Appends `line` to the file (created when missing) in one write(), so lines appended by
 // several processes at once never interleave. Never throws and is not counted by the test
 // hook below: it serves the door log, which must not change a run's outcome.
 bool AppendWholeLine(std::string_view dosName, std::string_view line);
 
-// Test hook: the nth file operation from now (1 = the next) fails with a write error, as a
-// crash or a full disk would stop the run there; each open, size, readAt, writeAt, sync,
-// close, erase and rename counts as one, and the failing one does nothing. It fires once;
-// 0 turns it off. Never set by the program.
-void FailFileOperationAfter(int operations);
+// Test hooks, never set by the program. They fire once; 0 turns them off.
+enum class FileFault {
+  // The nth file operation from now (1 = the next) fails with a write error before it
+  // starts, as a crash would stop the run there; each open, size, readAt, writeAt, append,
+  // sync, close, erase and rename counts as one.
+  kError,
+  // The nth write from now that grows the file stops halfway through its new bytes and
+  // fails with "No space left on device", as on a full disk; only such writes count.
+  kShortWrite,
+};
+void FailFileOperationAfter(int operations, FileFault fault = FileFault::kError);
+// True while the armed fault has not fired yet: the run did fewer operations than the count.
+bool FileFaultPending();
 
 // The current directory as an absolute path; empty when it cannot be named.
 std::string CurrentDirectory();

@@ -40,10 +40,7 @@ LotteryAccount NewLotteryAccount(const Door& door) {
 // still leaves his first record behind.
 void CreateLotteryFileIfMissing(const Door& door) {
   if (FileExists(kAccountsFile)) return;
-  RecordFile file = RecordFile::Create(kAccountsFile, LotteryAccount::kSize);
-  file.seek(0);
-  file.write(encode(NewLotteryAccount(door)));
-  file.close();
+  CreateFileHolding(kAccountsFile, encode(NewLotteryAccount(door)));
 }
 
 std::string StoredName(const BankAccountRecord& account) { return account.name(); }
@@ -83,10 +80,8 @@ std::optional<int32_t> FindCallerRecord(const Door& door, const char* fileName, 
 
 void AppendLotteryAccount(Door& door) {
   RecordFile file = RecordFile::Open(kAccountsFile, LotteryAccount::kSize);
-  door.lotteryIndex = static_cast<int32_t>(file.recordCount());
   door.lottery = NewLotteryAccount(door);
-  file.seek(door.lotteryIndex);
-  file.write(encode(door.lottery));
+  door.lotteryIndex = static_cast<int32_t>(file.append(encode(door.lottery)));
   file.close();
 }
 

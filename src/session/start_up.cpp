@@ -22,7 +22,7 @@ void CreateTicketsFileIfMissing() {
 }
 
 GameConfig LoadConfig() {
-  RecordFile file = RecordFile::Open(kConfigFile, GameConfig::kSize);
+  RecordFile file = RecordFile::OpenForReading(kConfigFile, GameConfig::kSize);
   std::array<uint8_t, GameConfig::kSize> bytes;
   file.read(bytes);
   file.close();
@@ -39,11 +39,8 @@ RaffleCounters LoadOrCreateCounters() {
     file.close();
     return decodeRaffleCounters(bytes);
   }
-  RecordFile file = RecordFile::Create(kCountersFile, RaffleCounters::kSize);
-  file.seek(0);
   const RaffleCounters fresh{0, 0, 1000, 1000};
-  file.write(encode(fresh));
-  file.close();
+  CreateFileHolding(kCountersFile, encode(fresh));  // a part of the record would fail every later start
   return fresh;
 }
 

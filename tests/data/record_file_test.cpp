@@ -98,4 +98,31 @@ TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
   EXPECT_FALSE(PathExists("TEMPDEL!.DAT"));
 }
 
+// An append goes to the boundary after the last whole record, over a partial one there.
+TEST_F(RecordFileTest, AppendWritesAfterTheLastWholeRecordAndSaysWhere) {
+  WriteFileBytes("TICKETS.DAT", Records(2, 3));
+  RecordFile file = RecordFile::Open("TICKETS.DAT", kSize);
+  EXPECT_EQ(file.append(std::vector<uint8_t>(2 * kSize, 'z')), 2);
+  EXPECT_EQ(file.position(), 4);
+  EXPECT_EQ(file.append(std::vector<uint8_t>(kSize, 'y')), 4);
+  file.close();
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"),
+            Concat({Records(2), std::vector<uint8_t>(2 * kSize, 'z'), std::vector<uint8_t>(kSize, 'y')}));
+}
+
+// A file the door only reads opens though it is protected; a write through it is refused.
+TEST_F(RecordFileTest, AFileOpenedForReadingIsReadAndNeverWritten) {
+  WriteFileBytes("DEPOSIT.SEC", Records(2));
+  ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
+  RecordFile file = RecordFile::OpenForReading("DEPOSIT.SEC", kSize);
+  std::vector<uint8_t> record(kSize);
+  file.seek(1);
+  file.read(record);
+  EXPECT_EQ(record, std::vector<uint8_t>(kSize, 'b'));
+  EXPECT_EQ(RunTimeErrorOf([&] { file.writeAt(0, Records(1)); }).code, 101);
+  EXPECT_EQ(RunTimeErrorOf([&] { file.append(Records(1)); }).code, 101);
+  file.close();
+  EXPECT_EQ(ReadFileBytes("DEPOSIT.SEC"), Records(2));
+}
+
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
+#include "data/door_log.h"
 #include "games_fixture.h"
+#include "platform/file_system.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -227,6 +233,64 @@ TEST_F(PurchaseTest, PricesAndRulesAreReachedFromTheMenu) {
   EXPECT_NE(prices, std::string::npos);
   EXPECT_NE(rules, std::string::npos);
   EXPECT_LT(prices, rules);
+}
+
+// A ticket that cannot be stored is not sold: the bank record goes back to its bytes before
+// the debit, the door log says so, and the run ends with the ticket's error. A raffle number
+// already written with the counters stays used up (numbers are never handed out twice), so
+// the period's pot counts one ticket that was never sold.
+TEST_F(PurchaseTest, ATicketThatCannotBeStoredReturnsItsPriceToTheBank) {
+  struct Case {
+    const char* what;
+    std::function<void()> breakTheTicket;
+    int code;
+    Bytes counters;
+  };
+  const Case cases[] = {
+      {"TICKETS.DAT cannot be written", [] { std::filesystem::create_directory("TICKETS.DAT"); },
+       dos_error::kAccessDenied, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
+      {"the disk fills up in the ticket", [] { FailFileOperationAfter(1, FileFault::kShortWrite); },
+       dos_error::kWriteError, Cat({Le32(3), Le32(5), Le32(1005), Le32(1011)})},
+      {"GAMEDATA.DAT is gone", [] { std::filesystem::remove("GAMEDATA.DAT"); }, dos_error::kFileNotFound, {}},
+  };
+  door.config.price(GameKind::MonthlyRaffle) = {4, 40, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory node;
+    setUpFiles(100, 1000);
+    std::filesystem::remove("TICKETS.DAT");
+    fake.line.clearRecords();
+    type("cm");
+    c.breakTheTicket();
+    StartDoorLog(fake.clock, 0, "door");
+
+    int code = 0;
+    try {
+      PurchaseMenu(door);
+    } catch (const RunTimeError& error) {
+      code = error.code;
+    }
+    StopDoorLog();
+    FailFileOperationAfter(0);
+
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(file("DEPOSIT.DAT"), Cat({strangerBank, callerBank}));
+    EXPECT_EQ(file("USERDATA.DAT"), Cat({strangerAccount, AccountBytes("John Doe", 5, 0, 50, 0, 0, 0)}));
+    if (!c.counters.empty()) {
+      EXPECT_EQ(file("GAMEDATA.DAT"), c.counters);
+    }
+    if (std::filesystem::is_regular_file("TICKETS.DAT")) {
+      EXPECT_EQ(file("TICKETS.DAT"), Bytes{});
+    }
+    EXPECT_EQ(sent().find("Ticket Sold."), std::string::npos);
+    const Bytes log = file("ZGAME.LOG");
+    const std::string logText(log.begin(), log.end());
+    EXPECT_EQ(logText.rfind("1996-03-07 09:05:03 - door purchase: ticket of John Doe not stored: ", 0), 0u) << logText;
+    EXPECT_NE(logText.find("\n1996-03-07 09:05:03 - door purchase: price of 4 minute(s) and 40 KByte(s) returned to "
+                           "the bank account of John Doe\n"),
+              std::string::npos)
+        << logText;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "games_fixture.h"
@@ -389,6 +392,58 @@ TEST(TransferCrashTest, NoFileFailureCreatesWinningsOrAnUnbackedBankbookEntry) {
     }
   }
   EXPECT_TRUE(completed);
+}
+
+// The room in the bank is counted without wrapping: "no limit" (2147483647) less a negative
+// balance leaves room, and a maximum near -2^31 less a positive balance leaves none.
+TEST_F(TransferTest, TheRoomInTheBankNeverWrapsAround) {
+  struct Case {
+    const char* what;
+    int32_t maxTime;
+    int32_t bankTime;
+    bool room;
+  };
+  const Case cases[] = {
+      {"no limit, a negative balance", 2147483647, -10, true},
+      {"no limit, the lowest balance", 2147483647, -2147483647 - 1, true},
+      {"a maximum near -2^31, a positive balance", -2147483640, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory node;
+    fake.line.clearRecords();
+    const Scene scene{.bankTime = c.bankTime, .lotteryTime = 50, .limits = LimitBytes(20, c.maxTime, 2000)};
+    SetUpScene(door, scene);
+    type(c.room ? "50\r\r" : "\r");
+
+    TransferWinnings(door);
+
+    const std::string balances = kClear + Balances(c.maxTime, 2000, c.bankTime, 1000, 50, 0);
+    if (c.room) {
+      EXPECT_EQ(sent(), balances + Offer(50, 0) + kMinutesPrompt + Answer("50") + kTimeMoved);
+      EXPECT_EQ(file("DEPOSIT.DAT"), BankFileWith(scene, c.bankTime + 50, 1000));
+      EXPECT_EQ(file("USERDATA.DAT"), AccountsWith(0, 0));
+    } else {
+      EXPECT_EQ(sent(), balances + kAccountFull);
+      EXPECT_EQ(file("DEPOSIT.DAT"), BankFileWith(scene, c.bankTime, 1000));
+      EXPECT_EQ(file("USERDATA.DAT"), AccountsWith(50, 0));
+    }
+  }
+}
+
+// The bank door's limits and configuration are only read, so a sysop may protect them.
+TEST_F(TransferTest, ProtectedBankLimitsAndConfigurationServeTheTransfer) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  const Scene scene{.lotteryTime = 25};
+  SetUpScene(door, scene);
+  ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
+  ASSERT_EQ(chmod("DEPOSIT.CFG", 0444), 0);
+  type("10\r\r");
+
+  TransferWinnings(door);
+
+  EXPECT_EQ(file("DEPOSIT.DAT"), BankFileWith(scene, 110, 1000));
+  EXPECT_EQ(file("USERDATA.DAT"), AccountsWith(15, 0));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "fakes/full_disk.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -192,6 +193,88 @@ TEST_F(FileSystemTest, TheTestHookCountsOpensRenamesAndErases) {
   FailFileOperationAfter(1);
   EXPECT_EQ(ErrorOf([] { DosFile("NEW.DAT", DosFile::Mode::kCreate); }).code, dos_error::kWriteError);
   EXPECT_FALSE(PathExists("NEW.DAT"));
+}
+
+std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
+
+// A disk that fills up in the middle of an append: the file goes back to the length it had,
+// so neither a fragment of the new bytes nor a gap is left; bytes already there before the
+// append (a partial record it was to overwrite) keep their place.
+TEST_F(FileSystemTest, AnAppendThatTheDiskCutsShortIsCutBackToTheOldLength) {
+  struct Case {
+    const char* what;
+    DosFile::Mode mode;
+    std::string before;
+    int64_t offset;
+    std::string appended;
+    rlim_t diskFullAt;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"at the end", DosFile::Mode::kOpenExisting, "abcdefg", 7, "0123456789", 12, "abcdefg"},
+      {"over a partial record", DosFile::Mode::kOpenExisting, "aaaabbbbcc", 8, "dddd", 11, "aaaabbbbdd"},
+      {"in append mode", DosFile::Mode::kAppendText, "one\r\n", 0, "two\r\n", 7, "one\r\n"},
+      {"with room to spare", DosFile::Mode::kOpenExisting, "abc", 3, "def", 100, "abcdef"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes("A.DAT", Text(c.before));
+    DosFile file("A.DAT", c.mode);
+    const bool fits = c.before.size() + c.appended.size() <= c.diskFullAt;
+    {
+      FullDiskAt disk(c.diskFullAt);
+      if (fits) {
+        file.append(c.offset, Bytes(c.appended));
+      } else {
+        const RunTimeError error = ErrorOf([&] { file.append(c.offset, Bytes(c.appended)); });
+        EXPECT_EQ(error.code, dos_error::kWriteError);
+        EXPECT_EQ(error.detail, "A.DAT: File too large");
+      }
+    }
+    file.close();
+    EXPECT_EQ(ReadFileBytes("A.DAT"), Text(c.after));
+  }
+}
+
+// The short-write hook picks the nth write that grows a file and lets half of its new bytes
+// through; writes in place do not count. A plain write leaves that half behind, an append
+// takes it back. The error hook stops an append before it starts.
+TEST_F(FileSystemTest, TheShortWriteHookCutsTheNthGrowingWriteHalfway) {
+  WriteFileBytes("A.DAT", Text("ab"));
+  DosFile file("A.DAT", DosFile::Mode::kOpenExisting);
+  FailFileOperationAfter(2, FileFault::kShortWrite);
+  file.writeAt(0, Bytes("xy"));    // in place
+  file.append(2, Bytes("cd"));     // the first growing write
+  const RunTimeError error = ErrorOf([&] { file.writeAt(4, Bytes("efgh")); });
+  EXPECT_EQ(error.code, dos_error::kWriteError);
+  EXPECT_EQ(error.detail, "A.DAT: No space left on device");
+  EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
+
+  FailFileOperationAfter(1, FileFault::kShortWrite);
+  EXPECT_EQ(ErrorOf([&] { file.append(6, Bytes("ghij")); }).detail, "A.DAT: No space left on device");
+  EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
+
+  FailFileOperationAfter(1);
+  EXPECT_EQ(ErrorOf([&] { file.append(6, Bytes("ghij")); }).code, dos_error::kWriteError);
+  EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
+  file.append(6, Bytes("gh"));  // both hooks fire once
+  file.close();
+  EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdefgh"));
+}
+
+// A file made with its first record is there whole or not at all: an empty one would pass
+// for a file already made.
+TEST_F(FileSystemTest, AFileCreatedHoldingItsBytesIsWholeOrNotThere) {
+  for (const FileFault fault : {FileFault::kError, FileFault::kShortWrite}) {
+    SCOPED_TRACE(fault == FileFault::kError ? "error at the write" : "short write");
+    FailFileOperationAfter(fault == FileFault::kError ? 2 : 1, fault);
+    EXPECT_EQ(ErrorOf([] { CreateFileHolding("NEW.DAT", Bytes("0123456789")); }).code, dos_error::kWriteError);
+    EXPECT_FALSE(PathExists("NEW.DAT"));
+  }
+  FailFileOperationAfter(0);
+  WriteFileBytes("new.dat", Text("old contents"));
+  CreateFileHolding("NEW.DAT", Bytes("0123"));
+  EXPECT_EQ(ReadFileBytes("new.dat"), Text("0123"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "fakes/full_disk.h"
 #include "session_fixture.h"
 
 namespace {
@@ -188,6 +189,43 @@ TEST_F(AccountBindingTest, APartialLastRecordReachedBeforeAMatchIsAReadError) {
               c.code);
     EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), c.bank);
     EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), c.accounts);
+  }
+}
+
+// A full disk while a new caller's record is written leaves no fragment behind (a fragment
+// would end every later caller's binding with error 100): once there is room again, the
+// same caller gets his record in its place.
+TEST_F(AccountBindingTest, AFullDiskLeavesNoFragmentOfANewAccountAndTheNextRunBindsHim) {
+  struct Case {
+    const char* what;
+    Bytes before;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {"after two callers", Concat({LotteryRecordBytes("Ann Lee"), LotteryRecordBytes("Bo Day")}), 2},
+      {"the first caller ever", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TemporaryDirectory node;
+    FakePlatform machine;
+    Door fresh(machine.platform);
+    fresh.session = door.session;
+    WriteFileBytes("DEPOSIT.DAT", BankRecordBytes("John Smith", 100, 200));
+    if (!c.before.empty()) WriteFileBytes("USERDATA.DAT", c.before);
+    {
+      FullDiskAt disk(c.before.size() + 16);
+      EXPECT_EQ(EndCodeOf([&] { BindAccount(fresh); }), dos_error::kWriteError);
+    }
+    if (c.before.empty()) {
+      EXPECT_FALSE(PathExists("USERDATA.DAT"));
+    } else {
+      EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), c.before);
+    }
+
+    BindAccount(fresh);
+    EXPECT_EQ(fresh.lotteryIndex, c.index);
+    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Concat({c.before, LotteryRecordBytes("John Smith")}));
   }
 }
 

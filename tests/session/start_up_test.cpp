@@ -153,4 +153,15 @@ TEST_F(StartUpTest, AConfigurationWithoutReadRightsEndsTheRunWithAccessDenied) {
   EXPECT_EQ(run(""), dos_error::kAccessDenied);
 }
 
+// ZGAME.CFG is only read at start-up, so a sysop may protect it against writing.
+TEST_F(StartUpTest, AProtectedConfigurationIsLoaded) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  WriteFileBytes("ZGAME.CFG", ConfigBytes());
+  ASSERT_EQ(chmod("ZGAME.CFG", 0444), 0);
+
+  EXPECT_EQ(run(""), 0);  // the door, stopped at the missing drop file
+
+  EXPECT_EQ(door.config.price(GameKind::DailyPick3), (PriceEntry{5, 20, 500, 1000}));
+}
+
 }  // namespace
