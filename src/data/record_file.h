@@ -32,6 +32,7 @@ class RecordFile {
   void writeAt(int64_t record, std::span<const uint8_t> records);
   void sync();
   void close();
+  uint64_t identity() { return file_.identity(); }  // changes when the name is renamed over
 
  private:
   RecordFile(DosFile file, std::size_t recordSize) : file_(std::move(file)), recordSize_(recordSize) {}

@@ -9,8 +9,11 @@
 #include "console/status_line.h"
 #include "data/bank_files.h"
 #include "data/byte_order.h"
+#include "data/game_lock.h"
 #include "data/lottery_files.h"
+#include "data/node_store.h"
 #include "door.h"
+#include "games/caller_lock_talk.h"
 #include "games/prices_and_rules.h"
 #include "util/number_text.h"
 #include "util/text.h"
@@ -128,16 +131,28 @@ void RefuseSale(Door& door) {
 }
 
 // Bank first, then counters and ticket, then the lottery totals: every key wait of a sale
-// lies before or after this sequence, so a hang-up never splits it.
+// lies before or after this sequence, so a hang-up never splits it. The whole sequence is
+// one critical section: each record is read again under the lock and the change made to
+// what is there, so the ticket gets the next number whichever node sold the last one.
 void RecordSale(Door& door) {
-  door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} - door.ticket.timeAmount));
-  door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} - door.ticket.kbAmount));
-  SaveBankAccount(door.bank, door.bankIndex);
+  const LockTalk talk = CallerLockTalk(door);
+  GameLock lock(door.platform, talk);
+  {
+    BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
+    RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
+    door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} - door.ticket.timeAmount));
+    door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} - door.ticket.kbAmount));
+    SaveBankAccount(door.bank, door.bankIndex);
+    door.bankSeen = door.bank;
+  }
+  if (FileExists(kCountersFile)) door.counters = LoadCounters();
   AppendTicket(door.ticket, door.counters);
   SendLine(door, "\x1b[31;1mTicket Sold.\x1b[0m");
+  RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
   door.lottery.timeSpent = Wrap32(int64_t{door.lottery.timeSpent} + door.ticket.timeAmount);
   door.lottery.kbSpent = Wrap32(int64_t{door.lottery.kbSpent} + door.ticket.kbAmount);
   SaveLotteryAccount(door.lottery, door.lotteryIndex);
+  door.lotterySeen = door.lottery;
 }
 
 void SellTicket(Door& door, const Game& game) {

@@ -1,0 +1,22 @@
+#include "games/caller_lock_talk.h"
+
+#include "console/door_output.h"
+#include "door.h"
+
+namespace {
+
+// The line's output waits in a buffer until the door pauses or waits; a lock wait is
+// neither, so the words are pushed out at once.
+void SendNow(Door& door, const char* line) {
+  SendLine(door, line);
+  door.platform.clock.pause(0);
+}
+
+}  // namespace
+
+LockTalk CallerLockTalk(Door& door) {
+  return LockTalk{
+      [&door] { SendNow(door, "Please wait..."); },
+      [&door] { SendNow(door, "The lottery is busy on another node.  Please try again later."); },
+  };
+}
