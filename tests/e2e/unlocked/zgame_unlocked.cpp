@@ -1,0 +1,29 @@
+// A test build of the door whose locks hold nothing: every node goes straight into its
+// critical sections as if it were alone. The tests of several nodes at once run it to show
+// that their checks find what the locks prevent. It is built with the tests only; the
+// shipped zgame has no way to run without its locks.
+
+#include <string>
+
+#include "platform/real_platform.h"
+#include "session/program_run.h"
+
+namespace {
+
+class NoLocks : public FileLocks {
+ public:
+  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>&) override { return true; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string argument = argc > 1 ? argv[1] : "";
+  RealPlatform real(RunModeFor(argument));
+  NoLocks none;
+  Platform& machine = real.platform();
+  Platform unlocked{machine.fossil, machine.console, machine.clock, machine.random, machine.idler, none};
+  const int code = RunToExitCode(unlocked, argument);
+  real.finish();
+  return code;
+}
