@@ -131,13 +131,16 @@ RunResult RunBinary(const std::string& binary, const std::string& directory, con
   return result;
 }
 
-CallerConnection::CallerConnection(const std::string& directory, const std::vector<std::string>& arguments) {
+CallerConnection::CallerConnection(const std::string& directory, const std::vector<std::string>& arguments,
+                                   const std::string& binary) {
   signal(SIGPIPE, SIG_IGN);
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
-  errorsPath_ = directory + "/../" + std::filesystem::path(directory).filename().string() + ".stderr";
+  // Numbered, so several connections to one directory keep their errors apart.
+  static int connections = 0;
+  errorsPath_ = directory + "/../" + std::filesystem::path(directory).filename().string() + "." +
+                std::to_string(++connections) + ".stderr";
   const int err = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string binary = ZGAME_BINARY;
   std::vector<char*> argv = ArgumentVector(binary, arguments);
   pid_ = fork();
   if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], err);

@@ -42,10 +42,12 @@ RunResult RunZgame(const std::string& directory, const std::vector<std::string>&
 RunResult RunBinary(const std::string& binary, const std::string& directory, const std::vector<std::string>& arguments,
                     std::string_view input = "", int timeoutMs = 20000);
 
-// zgame with a caller on the far end of a socket pair (its stdin and stdout).
+// zgame (or another build of it, `binary`) with a caller on the far end of a socket pair
+// (its stdin and stdout).
 class CallerConnection {
  public:
-  CallerConnection(const std::string& directory, const std::vector<std::string>& arguments = {});
+  CallerConnection(const std::string& directory, const std::vector<std::string>& arguments = {},
+                   const std::string& binary = ZGAME_BINARY);
   ~CallerConnection();  // kills the process if it still runs
   CallerConnection(const CallerConnection&) = delete;
   CallerConnection& operator=(const CallerConnection&) = delete;
