@@ -1,12 +1,39 @@
 #!/usr/bin/env bash
-# The Debian 12 packages the build, the tests and the demo need; installs only what is missing.
+# Installs the Debian 12 packages that are missing for one use:
+#   install-deps.sh demo   build the door and run it (scripts/demo.sh)
+#   install-deps.sh test   everything scripts/test.sh needs: the tests, the local sessions in
+#                          tmux, the man page lint, the package and the screenshots
+# One package a line, so lists from several changes merge.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libgmock-dev libncurses-dev libbenchmark-dev tmux)
+demo_packages=(
+  g++
+  cmake
+  make
+  libncurses-dev
+)
+test_packages=(
+  "${demo_packages[@]}"
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  tmux
+  mandoc
+  groff-base
+  dpkg-dev
+  ansilove
+  faketime
+)
+case "${1:-}" in
+  demo) packages=("${demo_packages[@]}") ;;
+  test) packages=("${test_packages[@]}") ;;
+  *) echo "usage: $0 demo|test" >&2; exit 64 ;;
+esac
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
 done
 if ((${#missing[@]})); then
+  echo "Installing ${missing[*]} ..."
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq

@@ -23,10 +23,18 @@ struct SessionState {
   int32_t securityLevel = 0;
 };
 
+// Where the BBS left this run's caller: the drop file (a DOS name in the door directory, or
+// the path the command line gave) and the node number (0: none given).
+struct HandOver {
+  std::string dropFile = "DORINFO1.DEF";
+  int node = 0;
+};
+
 struct Door {
   explicit Door(Platform& platform) : platform(platform) {}
 
   Platform& platform;
+  HandOver handOver;
   SessionState session;
   GameConfig config{};
   RaffleCounters counters{0, 0, 0, 0};  // all zero until GAMEDATA.DAT is loaded

@@ -1,14 +1,9 @@
-// Process entry: builds the real platform, runs start-up, turns an end into an exit code.
+// Process entry: the command line goes to the program run, which builds the real platform,
+// runs start-up and turns its end into the exit code.
 
 #include <string>
+#include <vector>
 
-#include "platform/real_platform.h"
 #include "session/program_run.h"
 
-int main(int argc, char** argv) {
-  const std::string argument = argc > 1 ? argv[1] : "";
-  RealPlatform real(RunModeFor(argument));
-  const int code = RunToExitCode(real.platform(), argument);
-  real.finish();
-  return code;
-}
+int main(int argc, char** argv) { return RunProgram(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -5,6 +5,7 @@
 //   zgame-bank limit LEVEL MAX_MINUTES MAX_KB  append a security level to DEPOSIT.SEC
 //   zgame-bank config                          create DEPOSIT.CFG when it is missing
 //   zgame-bank list                            show the accounts and levels
+//   zgame-bank --help                          the usage, on standard output
 
 #include <array>
 #include <cstdio>
@@ -21,14 +22,23 @@
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "usage: zgame-bank account NAME MINUTES KBYTES\n"
-      "       zgame-bank limit LEVEL MAX_MINUTES MAX_KBYTES\n"
-      "       zgame-bank config\n"
-      "       zgame-bank list\n",
-      stderr);
-  return 2;
+constexpr int kUsageError = 64;  // EX_USAGE, as sysexits.h numbers it
+
+constexpr char kUsage[] =
+    "usage: zgame-bank account NAME MINUTES KBYTES\n"
+    "       zgame-bank limit LEVEL MAX_MINUTES MAX_KBYTES\n"
+    "       zgame-bank config\n"
+    "       zgame-bank list\n"
+    "       zgame-bank --help\n"
+    "Writes the DADADadur bank door's files in the current directory:\n"
+    "  account  append an account to DEPOSIT.DAT\n"
+    "  limit    append the maximum balances of a security level to DEPOSIT.SEC\n"
+    "  config   create DEPOSIT.CFG when it is missing\n"
+    "  list     show the accounts and the levels\n";
+
+int UsageError(const std::string& problem) {
+  std::fprintf(stderr, "zgame-bank: %s\n%s", problem.c_str(), kUsage);
+  return kUsageError;
 }
 
 bool ParseArgument(const char* text, int32_t& value) {
@@ -41,10 +51,8 @@ RecordFile OpenOrCreate(const char* name, size_t recordSize) {
 }
 
 int AddAccount(const std::string& name, int32_t minutes, int32_t kbytes) {
-  if (name.empty() || name.size() > BankAccountRecord::kNameCapacity) {
-    std::fprintf(stderr, "zgame-bank: a name has 1 to %zu characters\n", BankAccountRecord::kNameCapacity);
-    return 2;
-  }
+  if (name.empty() || name.size() > BankAccountRecord::kNameCapacity)
+    return UsageError("a name has 1 to " + std::to_string(BankAccountRecord::kNameCapacity) + " characters");
   BankAccountRecord account;
   account.raw[0] = static_cast<uint8_t>(name.size());
   std::copy(name.begin(), name.end(), account.raw.begin() + 1);
@@ -107,16 +115,21 @@ int List() {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && args[0] == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   try {
     if (args.size() == 4 && args[0] == "account") {
       int32_t minutes = 0, kbytes = 0;
-      if (!ParseArgument(argv[3], minutes) || !ParseArgument(argv[4], kbytes)) return Usage();
+      if (!ParseArgument(argv[3], minutes) || !ParseArgument(argv[4], kbytes))
+        return UsageError("MINUTES and KBYTES are numbers");
       return AddAccount(args[1], minutes, kbytes);
     }
     if (args.size() == 4 && args[0] == "limit") {
       int32_t level = 0, maxMinutes = 0, maxKbytes = 0;
       if (!ParseArgument(argv[2], level) || !ParseArgument(argv[3], maxMinutes) || !ParseArgument(argv[4], maxKbytes))
-        return Usage();
+        return UsageError("LEVEL, MAX_MINUTES and MAX_KBYTES are numbers");
       return AddLimit(level, maxMinutes, maxKbytes);
     }
     if (args.size() == 1 && args[0] == "config") return CreateConfig();
@@ -125,5 +138,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zgame-bank: run-time error %d: %s\n", error.code, error.detail.c_str());
     return error.code;
   }
-  return Usage();
+  if (args.empty()) return UsageError("no command given");
+  return UsageError("unknown command or wrong number of arguments: " + args[0]);
 }

@@ -34,9 +34,10 @@ void SendLine(Platform& platform, uint8_t port, bool ansi, std::string_view text
   LocalWriteLine(platform, copy);
 }
 
-// The reset and erase reach every caller, with or without ANSI.
+// The reset and erase reach every caller, with or without ANSI. ANSI.SYS homes the cursor
+// on an erase but xterm-type terminals do not, so the home is sent as well.
 void ClearScreen(Platform& platform, uint8_t port) {
-  SendLine(platform, port, true, "\x1b[0m\x1b[2J");
+  SendLine(platform, port, true, "\x1b[0m\x1b[2J\x1b[H");
   platform.console.clearScreen();
 }
 

@@ -23,11 +23,11 @@ constexpr uint8_t kAltH = 0x23;
 constexpr uint8_t kUpArrow = 0x48;    // Alt-F1 (68h) upper-cases to this
 constexpr uint8_t kDownArrow = 0x50;  // Alt-F9 (70h) upper-cases to this
 
-[[noreturn]] void EndWithFarewell(Door& door, std::string_view farewell) {
+[[noreturn]] void EndWithFarewell(Door& door, std::string_view farewell, const char* reason) {
   SendLine(door, "");
   SendLine(door, farewell);
   door.platform.clock.pause(kFarewellPauseMs);
-  throw ProgramEnd{exit_code::kTimeLimit};
+  throw ProgramEnd{exit_code::kTimeLimit, reason};
 }
 
 // The sysop's extended keys; true when the wait ends with the key.
@@ -64,7 +64,7 @@ bool WaitPass(Door& door) {
 
   if (!FossilCarrier(platform, port) && port != 0) {
     SendLine(door, "\x1b[33;1mCARRIER LOST!\x1b[0m");
-    throw ProgramEnd{exit_code::kCarrierLost};
+    throw ProgramEnd{exit_code::kCarrierLost, "carrier lost"};
   }
 
   if (FossilCharReady(platform, port) && port != 0) {
@@ -105,7 +105,7 @@ void MinuteTick(Door& door) {
   if (minute == session.lastClockMinute) return;
 
   ++session.idleMinutes;
-  if (session.idleMinutes > kIdleLimitMinutes) EndWithFarewell(door, "\x1b[33;1mKeyboard TimeOut!\x1b[0m\a");
+  if (session.idleMinutes > kIdleLimitMinutes) EndWithFarewell(door, "\x1b[33;1mKeyboard TimeOut!\x1b[0m\a", "idle");
   if (session.idleMinutes >= kIdleWarningMinutes) {
     SendLine(door, "");
     SendText(door, "\x1b[36;1mWarning! \x1b[31mInactivity TimeOut in 1 minute!\x1b[0m");
@@ -115,7 +115,7 @@ void MinuteTick(Door& door) {
   session.lastClockMinute = static_cast<uint16_t>(minute);
   session.minutesLeftText = Clip(Trim(DecimalText(session.minutesLeft)), 5);
   DrawStatusLine(door);
-  if (session.minutesLeft < 1) EndWithFarewell(door, "\x1b[33;1mTIME LIMIT!\x1b[0m\a");
+  if (session.minutesLeft < 1) EndWithFarewell(door, "\x1b[33;1mTIME LIMIT!\x1b[0m\a", "time limit");
 }
 
 // A remote key is already on the local screen (the wait echoed it): only the line end is

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -43,7 +44,9 @@ void LogEvent(std::string_view event) {
   std::string line = std::to_string(now.year) + "-" + TwoDigits(now.month) + "-" + TwoDigits(now.day) + " " +
                      TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second) + " " +
                      (gLog.node > 0 ? std::to_string(gLog.node) : std::string("-")) + " " + gLog.mode + " ";
-  line += event;
+  // Names and notes are code page 437; the sysop reads the log as UTF-8, and no byte of a
+  // caller's name can break a line there.
+  line += Cp437ToUtf8(std::string(event));
   line += "\n";
   if (!AppendWholeLine(kDoorLogFile, line)) gLog.failed = true;
 }

@@ -15,6 +15,8 @@
 #include "data/record_file.h"
 #include "data/winners_log.h"
 #include "door.h"
+#include "draw/draw_bulletin.h"
+#include "draw/draw_tally.h"
 #include "draw/purge_tickets.h"
 #include "draw/ticket_blocks.h"
 #include "util/number_text.h"
@@ -114,7 +116,8 @@ void PayRafflePot(TicketRecord& ticket, GameKind kind, const RaffleCounters& cou
 
 // A ticket still waiting for its draw: shows its line, and when its game is drawn today
 // settles it, logging a winner before the ticket goes back to the file.
-void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& drawn, TicketRecord& ticket) {
+void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally,
+                    TicketRecord& ticket) {
   LocalConsole& console = door.platform.console;
   std::string shown = ticket.owner.str() + " - ";
   if (!IsKnownKind(ticket.kind)) {
@@ -129,6 +132,7 @@ void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& dra
     WriteLine(console, shown + "Not Processed Today.");
     return;
   }
+  tally.countEvaluated(kind);
   if (!IsWinner(kind, ticket, drawn)) {
     ticket.state = static_cast<uint8_t>(TicketState::Losing);
     WriteLine(console, shown + "Loser.");
@@ -138,13 +142,14 @@ void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& dra
   LogWinner(door.platform.clock, WinnerLine(door.platform.clock, kind, ticket));
   ticket.state = static_cast<uint8_t>(TicketState::Winning);
   if (IsRaffle(kind)) PayRafflePot(ticket, kind, door.counters, door.config);
+  tally.countWinner(kind, ticket);
 }
 
 // Evaluates one block of tickets read from `firstIndex` on. Only tickets that were waiting
 // go back to the file, each run of them in one write, after every winner among them is
 // logged; tickets already drawn are never rewritten.
-void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& drawn, RecordFile& tickets,
-                   std::span<uint8_t> block, int64_t firstIndex, std::size_t records) {
+void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally,
+                   RecordFile& tickets, std::span<uint8_t> block, int64_t firstIndex, std::size_t records) {
   std::size_t runStart = 0;
   std::size_t runLength = 0;
   const auto writeRun = [&] {
@@ -163,7 +168,7 @@ void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& draw
       continue;
     }
     TicketRecord ticket = stored;
-    EvaluateTicket(door, today, drawn, ticket);
+    EvaluateTicket(door, today, drawn, tally, ticket);
     // An unchanged ticket keeps its stored bytes exactly, unused ones included.
     if (!(ticket == stored)) {
       const auto bytes = encode(ticket);
@@ -175,13 +180,28 @@ void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& draw
   writeRun();
 }
 
-void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn) {
+void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
   RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
   std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
   ForEachTicketBlock(tickets, block, [&](int64_t firstIndex, std::size_t records) {
-    EvaluateBlock(door, today, drawn, tickets, block, firstIndex, records);
+    EvaluateBlock(door, today, drawn, tally, tickets, block, firstIndex, records);
   });
   tickets.close();
+}
+
+// The bulletin's view of tonight before any ticket is seen: the games drawn and their values.
+DrawTally OpenTally(const Door& door, const DateTime& today, const WinningNumbers& drawn) {
+  DrawTally tally;
+  for (uint8_t number = 1; number <= 7; ++number) {
+    const auto kind = static_cast<GameKind>(number);
+    GameTally& game = tally.game(kind);
+    game.name = GameName(kind);
+    game.drawnTonight = IsDrawnToday(kind, door.config, today);
+    if (kind == GameKind::WeeklyRaffle) game.raffleNumber = drawn.weeklyRaffle;
+    if (kind == GameKind::MonthlyRaffle) game.raffleNumber = drawn.monthlyRaffle;
+    if (!IsRaffle(kind)) game.digits = drawn.digits[number - 1];
+  }
+  return tally;
 }
 
 // A raffle's draw day ends its period: numbering starts again at 1000.
@@ -202,15 +222,20 @@ void StartNewRafflePeriods(Door& door, const DateTime& today) {
 
 // One critical section from before the purge to after the counter reset: no ticket is
 // appended to a file the purge is about to replace, and no sale falls between the draw and
-// the reset. A second run waits here for the first.
-void ProcessDraws(Door& door) {
+// the reset. A second run waits here for the first, and the bulletin it writes tells of
+// this run's draw alone.
+DrawTally ProcessDraws(Door& door) {
   GameLock lock(door.platform, SysopLockTalk(door.platform.console));
-  PurgeTickets(door.platform);
+  const int64_t purged = PurgeTickets(door.platform);
   WriteLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
   door.counters = LoadCounters();
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
-  EvaluateTickets(door, today, drawn);
+  DrawTally tally = OpenTally(door, today, drawn);
+  tally.purged = purged;
+  EvaluateTickets(door, today, drawn, tally);
   StartNewRafflePeriods(door, today);
+  PublishDrawBulletin(door, tally);
   WriteLine(door.platform.console, "Done!");
+  return tally;
 }

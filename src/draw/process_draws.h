@@ -1,8 +1,11 @@
 #pragma once
 // The nightly draw run ("zgame /P"): purges finished tickets, draws every game, settles the
-// tickets whose game is drawn today, logs the winners and, on a raffle's draw day, starts
-// its new period. GAMEDATA.DAT must exist (the run never creates it).
+// tickets whose game is drawn today, logs the winners, on a raffle's draw day starts its
+// new period, and writes tonight's bulletin. GAMEDATA.DAT must exist (the run never creates it).
+
+#include "draw/draw_tally.h"
 
 struct Door;
 
-void ProcessDraws(Door& door);
+// What the run did, for the bulletin and the door log.
+DrawTally ProcessDraws(Door& door);

@@ -31,7 +31,7 @@ std::size_t KeepStillMattering(std::span<uint8_t> block, std::size_t records) {
 
 }  // namespace
 
-void PurgeTickets(Platform& platform) {
+int64_t PurgeTickets(Platform& platform) {
   platform.console.write("Please wait...Deleting Old Tickets...");
   platform.console.writeLineEnd();
 
@@ -40,8 +40,10 @@ void PurgeTickets(Platform& platform) {
   RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
 
   std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
+  int64_t purged = 0;
   ForEachTicketBlock(tickets, block, [&](int64_t /*firstIndex*/, std::size_t records) {
     const std::size_t kept = KeepStillMattering(block, records);
+    purged += static_cast<int64_t>(records - kept);
     if (kept > 0) scratch.write(std::span(block).first(kept * TicketRecord::kSize));
   });
   tickets.close();
@@ -51,4 +53,5 @@ void PurgeTickets(Platform& platform) {
   scratch.sync();
   scratch.close();
   RenameFile(kPurgeScratchFile, kTicketsFile);
+  return purged;
 }

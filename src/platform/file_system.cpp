@@ -300,3 +300,17 @@ bool AppendWholeLine(std::string_view dosName, std::string_view line) {
 }
 
 void FailFileOperationAfter(int operations) { operationsBeforeFailure = std::max(operations, 0); }
+
+std::string CurrentDirectory() {
+  std::string buffer(4096, '\0');
+  if (getcwd(buffer.data(), buffer.size()) == nullptr) return "";
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+void ChangeDirectory(const std::string& path) {
+  if (chdir(path.c_str()) == 0) return;
+  const int error = errno;
+  const int code = error == ENOENT ? dos_error::kPathNotFound : DosErrorFor(error, Operation::kName);
+  throw RunTimeError{code, path + ": " + std::strerror(error)};
+}

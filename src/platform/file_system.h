@@ -72,3 +72,9 @@ bool AppendWholeLine(std::string_view dosName, std::string_view line);
 // close, erase and rename counts as one, and the failing one does nothing. It fires once;
 // 0 turns it off. Never set by the program.
 void FailFileOperationAfter(int operations);
+
+// The current directory as an absolute path; empty when it cannot be named.
+std::string CurrentDirectory();
+// Makes `path` the current directory, so every DOS name resolves there from now on. A
+// missing directory is DOS error 3 (path not found).
+void ChangeDirectory(const std::string& path);

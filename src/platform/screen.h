@@ -34,7 +34,7 @@ class Screen {
   uint8_t attribute() const { return attribute_; }
 
   void setAttribute(uint8_t attribute) { attribute_ = attribute; }
-  void setForeground(int color);  // 0..15; 16 and above also set blink, as CRT does
+  void setForeground(int color);  // 0..15; 16 and above also set blink: the colour number plus 16 blinks
   void setBackground(int color);  // 0..7
   void clear();                   // blanks in the current colours, cursor home
   void moveCursor(int column, int row);  // clamped to the screen

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/cp437_fallback.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_C
 constexpr int kUnderlineCursor = 3;  // DECSCUSR: blinking underline, as on a PC
 constexpr int kBlockCursor = 1;      // DECSCUSR: blinking block
 
-// ncursesw draws glyphs only in a UTF-8 locale; the sysop's own comes first.
-void UseUtf8Locale() {
+// The sysop's locale says what his terminal takes: UTF-8 glyphs only where it is UTF-8.
+bool TerminalTakesUtf8() {
   std::setlocale(LC_CTYPE, "");
-  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
 const char* TerminalString(const char* capability) {
@@ -35,13 +36,14 @@ const char* TerminalString(const char* capability) {
 }  // namespace
 
 std::unique_ptr<TerminalDisplay> TerminalDisplay::open(FILE* output, FILE* input) {
-  UseUtf8Locale();
+  const bool utf8 = TerminalTakesUtf8();
   SCREEN* terminal = newterm(nullptr, output, input);
   if (terminal == nullptr) return nullptr;
-  return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(terminal, output));
+  return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(terminal, output, utf8));
 }
 
-TerminalDisplay::TerminalDisplay(SCREEN* terminal, FILE* output) : terminal_(terminal), output_(output) {
+TerminalDisplay::TerminalDisplay(SCREEN* terminal, FILE* output, bool utf8)
+    : terminal_(terminal), output_(output), utf8_(utf8) {
   set_term(terminal_);
   nonl();
   leaveok(stdscr, FALSE);
@@ -115,10 +117,18 @@ void TerminalDisplay::paint(const Screen& screen) {
       } else if (background != 0) {
         attributes |= A_REVERSE;
       }
-      const wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.glyph)), L'\0'};
-      cchar_t shown;
-      setcchar(&shown, text, attributes, pair, nullptr);
-      mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+      if (utf8_) {
+        const wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.glyph)), L'\0'};
+        cchar_t shown;
+        setcchar(&shown, text, attributes, pair, nullptr);
+        mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+      } else {
+        // ncurses draws ACS as the terminal's line set, or as ASCII where it has none.
+        const Cp437Fallback fallback = Cp437FallbackFor(cell.glyph);
+        const chtype glyph = fallback.lineDrawing != 0 ? NCURSES_ACS(fallback.lineDrawing)
+                                                       : static_cast<unsigned char>(fallback.ascii);
+        mvwaddch(stdscr, row - 1, column - 1, glyph | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
+      }
     }
   }
   wmove(stdscr, std::min(screen.cursorRow(), rows) - 1, std::min(screen.cursorColumn(), columns) - 1);

@@ -1,7 +1,8 @@
 #pragma once
-// The screen model painted on the sysop's terminal with ncursesw: CP437 glyphs as Unicode,
-// the 16 PC foreground and 8 background colours with blink, and the cursor where the model
-// has it. Only the model's cells reach the terminal, never a byte as the caller sent it.
+// The screen model painted on the sysop's terminal with ncursesw: CP437 glyphs as Unicode
+// where the locale is UTF-8, otherwise as ASCII and line-drawing characters; the 16 PC
+// foreground and 8 background colours with blink, and the cursor where the model has it.
+// Only the model's cells reach the terminal, never a byte as the caller sent it.
 
 #include <cstdio>
 #include <memory>
@@ -27,12 +28,13 @@ class TerminalDisplay : public Display {
   void finish(const Screen& screen) override;
 
  private:
-  TerminalDisplay(struct screen* terminal, FILE* output);
+  TerminalDisplay(struct screen* terminal, FILE* output, bool utf8);
   void setUpColours();
   short pairFor(int foreground, int background) const;
 
   struct screen* terminal_;
   FILE* output_;
+  bool utf8_;
   bool colours_ = false;
   bool sixteenColours_ = false;
   bool finished_ = false;

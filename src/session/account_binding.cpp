@@ -8,6 +8,7 @@
 #include "console/door_output.h"
 #include "console/key_wait.h"
 #include "data/bank_files.h"
+#include "data/door_log.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/record_file.h"
@@ -28,7 +29,7 @@ void RequireBankFile(Door& door) {
   console.write(kBankFileMissing);
   console.writeLineEnd();
   console.noteForSysop(kBankFileMissing);
-  throw ProgramEnd{exit_code::kNormal};
+  throw ProgramEnd{exit_code::kNormal, "DEPOSIT.DAT missing"};
 }
 
 LotteryAccount NewLotteryAccount(const Door& door) {
@@ -71,6 +72,7 @@ std::optional<int32_t> FindCallerRecord(const Door& door, const char* fileName, 
 }
 
 [[noreturn]] void TurnAway(Door& door) {
+  LogEvent("no DADADadur account: " + door.session.callerName);
   SendLine(door, "\x1b[33;1mWarning: \x1b[31mYou do not have an DADADadur account!");
   SendLine(door, "\x1b[0m\x1b[36m         You may only use DAZIZevude Lottery Games if you have an");
   SendLine(door, "         DADADadur bank account.");
@@ -78,7 +80,7 @@ std::optional<int32_t> FindCallerRecord(const Door& door, const char* fileName, 
   SendLine(door, "         Use the DADADadur TimeBank door to create your DADADadur account.");
   SendLine(door, "\x1b[0m");
   PressEnter(door);
-  ReturnToBbs(door);
+  ReturnToBbs(door, "no DADADadur account");
 }
 
 void AppendLotteryAccount(Door& door) {

@@ -4,6 +4,7 @@
 
 #include "console/door_output.h"
 #include "console/fossil.h"
+#include "data/door_log.h"
 #include "door.h"
 #include "platform/program_end.h"
 #include "session/account_binding.h"
@@ -14,25 +15,36 @@
 
 namespace {
 
-constexpr const char* kDropFileMissing = "Error.  DORINFO1.DEF is missing!";
-
 // Without the drop file there is no caller to serve; the BBS gets a normal return. The port
 // is not known yet, so the line goes to the local console only.
 void RequireDropFile(Door& door) {
-  if (FileExists(kDropFile)) return;
+  if (DropFilePresent(door.handOver.dropFile)) return;
+  const std::string missing = "Error.  " + door.handOver.dropFile + " is missing!";
   LocalConsole& console = door.platform.console;
-  console.write(kDropFileMissing);
+  console.write(missing);
   console.writeLineEnd();
-  console.noteForSysop(kDropFileMissing);
-  throw ProgramEnd{exit_code::kNormal};
+  console.noteForSysop(missing);
+  throw ProgramEnd{exit_code::kNormal, "drop file missing"};
 }
 
 void TakeOverCaller(SessionState& session, const DropFile& drop) {
   session.commPort = drop.commPort;
   session.callerName = drop.callerName;
-  session.ansi = drop.graphics != 0;
+  session.ansi = drop.ansi;
   session.securityLevel = drop.securityLevel;
   session.minutesLeft = drop.minutesLeft;
+}
+
+// A DOOR32.SYS names its node; the command line's node comes first.
+void LogNodeOf(const Door& door, const DropFile& drop) {
+  if (door.handOver.node == 0 && drop.node > 0) SetDoorLogNode(drop.node);
+}
+
+void LogSessionStart(const Door& door, const DropFile& drop) {
+  LogNodeOf(door, drop);
+  const SessionState& session = door.session;
+  LogEvent("session start: " + session.callerName + ", " + std::to_string(session.minutesLeft) + " minutes, port " +
+           std::to_string(session.commPort));
 }
 
 // The line keeps the speed and format the BBS set: speed 0 leaves it alone.
@@ -41,6 +53,8 @@ void OpenPort(Door& door) {
   FossilInit(door.platform, port);
   FossilSetParams(door.platform, port, 0, 8, 'N', 1);
 }
+
+constexpr const char* kNotSetUp = "Error.  ZGAME.CFG is missing: run zgame /C in the door directory.";
 
 void ShowLoading(Door& door) {
   SendText(door, "\x1b[37;1mLoading\x1b[5m...\x1b[0m");
@@ -53,7 +67,9 @@ void ShowLoading(Door& door) {
 void DoorSession(Door& door) {
   door.session.lastClockMinute = static_cast<uint16_t>(door.platform.clock.now().minute);
   RequireDropFile(door);
-  TakeOverCaller(door.session, ReadDropFile());
+  const DropFile drop = ReadDropFile(door.handOver.dropFile);
+  TakeOverCaller(door.session, drop);
+  LogSessionStart(door, drop);
   OpenPort(door);
   door.session.minutesLeftText = Clip(DecimalText(door.session.minutesLeft), 5);
   ShowBanner(door);
@@ -61,6 +77,18 @@ void DoorSession(Door& door) {
   BindAccount(door);
   MainMenu(door);
   ReturnToBbs(door);
+}
+
+void SendRemoteCallerBack(Door& door) {
+  if (!DropFilePresent(door.handOver.dropFile)) return;
+  const DropFile drop = ReadDropFile(door.handOver.dropFile);
+  if (drop.commPort == 0) return;
+  TakeOverCaller(door.session, drop);
+  LogNodeOf(door, drop);
+  OpenPort(door);
+  SendLine(door, "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m");
+  door.platform.console.noteForSysop(kNotSetUp);
+  throw ProgramEnd{exit_code::kNormal, "not set up"};
 }
 
 void ShowBanner(Door& door) {
@@ -72,10 +100,10 @@ void ShowBanner(Door& door) {
   SendLine(door, "");
 }
 
-void ReturnToBbs(Door& door) {
+void ReturnToBbs(Door& door, const char* reason) {
   ShowBanner(door);
   SendText(door, "\x1b[31;1mReturning to the BBS\x1b[5m...\x1b[0m");
   door.platform.clock.pause(750);
   SendLine(door, "");
-  throw ProgramEnd{exit_code::kNormal};
+  throw ProgramEnd{exit_code::kNormal, reason};
 }

@@ -7,7 +7,12 @@ struct Door;
 inline constexpr const char* kCreditText = "Linux edition, a native door for Linux BBSes";
 
 [[noreturn]] void DoorSession(Door& door);
+// Without ZGAME.CFG the configuration dialog is the sysop's alone: a caller on a remote line
+// (by the drop file) reads one line and goes back to the BBS. Returns for a local session
+// or when there is no drop file.
+void SendRemoteCallerBack(Door& door);
 // Clears the screen and shows the title banner; what follows is the caller's choice.
 void ShowBanner(Door& door);
-// The banner once more, the farewell line, and back to the BBS with exit code 0.
-[[noreturn]] void ReturnToBbs(Door& door);
+// The banner once more, the farewell line, and back to the BBS with exit code 0; the
+// reason is the door log's.
+[[noreturn]] void ReturnToBbs(Door& door, const char* reason = "quit");

@@ -1,6 +1,5 @@
 #include "session/information_screen.h"
 
-#include <array>
 #include <string>
 
 #include "console/door_output.h"
@@ -9,19 +8,12 @@
 #include "door.h"
 #include "util/number_text.h"
 #include "util/text.h"
+#include "util/weekday_name.h"
 
 namespace {
 
 constexpr const char* kCyan = "\x1b[0m\x1b[36m";
 constexpr const char* kBrightRed = "\x1b[31;1m";
-
-// The dialog stores 0..6 only; a damaged ZGAME.CFG's other values are shown by number.
-std::string WeekdayName(uint8_t weekday) {
-  static constexpr std::array<const char*, 7> kNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                                        "Thursday", "Friday", "Saturday"};
-  if (weekday < kNames.size()) return kNames[weekday];
-  return "day " + DecimalText(weekday) + " (not a weekday)";
-}
 
 void ShowWeeklyDraw(Door& door, const char* game, uint8_t weekday) {
   SendLine(door, std::string(kCyan) + "Weekly " + game + " winning numbers are drawn every " + kBrightRed +

@@ -2,27 +2,143 @@
 
 #include <string>
 
+#include "data/door_log.h"
 #include "data/lottery_files.h"
 #include "door.h"
+#include "platform/file_system.h"
 #include "platform/program_end.h"
+#include "platform/standard_output.h"
+#include "session/drop_file.h"
+#include "session/logged_console.h"
 #include "session/start_up.h"
 #include "util/text.h"
+#include "zgame_version.h"
 
-RunMode RunModeFor(std::string_view firstArgument) {
-  const std::string upper = UpperText(firstArgument);
-  if (upper == "/P") return RunMode::kDraw;
-  if (upper == "/C" || !FileExists(kConfigFile)) return RunMode::kConfigure;
+namespace {
+
+// Without ZGAME.CFG only a local session may reach the dialog; a remote caller (or a drop
+// file that cannot be read, which start-up reports) keeps the line to himself.
+bool MayBeRemoteCaller(const std::string& dropFile) {
+  if (!DropFilePresent(dropFile)) return false;
+  try {
+    return ReadDropFile(dropFile).commPort != 0;
+  } catch (const RunTimeError&) {
+    return true;
+  }
+}
+
+RunMode ModeOfArgument(const std::string& upperMode) {
+  if (upperMode == "/P") return RunMode::kDraw;
+  if (upperMode == "/C") return RunMode::kConfigure;
   return RunMode::kDoor;
 }
 
-int RunToExitCode(Platform& platform, std::string_view firstArgument) {
-  Door door(platform);
-  try {
-    StartUp(door, firstArgument);
-  } catch (const ProgramEnd& end) {
-    return end.code;
-  } catch (const RunTimeError& error) {
-    platform.console.noteForSysop("zgame: run-time error " + std::to_string(error.code) + ": " + error.detail);
-    return error.code;
+std::string RunTimeErrorText(const RunTimeError& error) {
+  return "run-time error " + std::to_string(error.code) + ": " + error.detail;
+}
+
+int ReportRunTimeError(Platform& platform, const RunTimeError& error) {
+  platform.console.noteForSysop("zgame: " + RunTimeErrorText(error));
+  return error.code;
+}
+
+// A reason the end did not give is the one its exit code stands for.
+std::string ReasonOf(const ProgramEnd& end) {
+  if (end.reason != nullptr) return end.reason;
+  switch (end.code) {
+    case exit_code::kNormal:
+      return "done";
+    case exit_code::kNoFossilDriver:
+      return "no FOSSIL driver";
+    case exit_code::kCarrierLost:
+      return "carrier lost";
+    case exit_code::kTimeLimit:
+      return "time limit";
+    case exit_code::kCtrlBreak:
+      return "Ctrl-Break";
+    default:
+      return "ended";
   }
+}
+
+const char* LogModeOf(const std::string& upperMode) {
+  if (upperMode == "/P") return "draw";
+  if (upperMode == "/C") return "config";
+  return "door";
+}
+
+}  // namespace
+
+std::optional<int> AnswerWithoutRunning(const CommandLine& line) {
+  switch (line.action) {
+    case CommandLine::Action::kRun:
+      return std::nullopt;
+    case CommandLine::Action::kHelp:
+      WriteStandardOutput(UsageText());
+      return exit_code::kNormal;
+    case CommandLine::Action::kVersion:
+      WriteStandardOutput(std::string("zgame ") + kZgameVersion + "\n");
+      return exit_code::kNormal;
+    case CommandLine::Action::kUsageError:
+      break;
+  }
+  WriteStandardError(line.error + "\n" + UsageText());
+  return kUsageErrorExitCode;
+}
+
+void EnterDoorDirectory(CommandLine& line) {
+  if (line.directory.empty()) return;
+  if (!line.dropFile.empty() && line.dropFile.front() != '/') {
+    const std::string here = CurrentDirectory();
+    if (!here.empty()) line.dropFile = here + "/" + line.dropFile;
+  }
+  ChangeDirectory(line.directory);
+}
+
+RunMode RunModeFor(const CommandLine& line) {
+  const RunMode byArgument = ModeOfArgument(UpperText(line.mode));
+  if (byArgument != RunMode::kDoor || FileExists(kConfigFile)) return byArgument;
+  return MayBeRemoteCaller(DropFileOf(line)) ? RunMode::kDoor : RunMode::kConfigure;
+}
+
+int RunToExitCode(Platform& platform, const CommandLine& line) {
+  LoggedConsole console(platform.console);
+  Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler};
+  if (KeepsDoorLog(line)) StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
+  Door door(logged);
+  door.handOver = HandOver{DropFileOf(line), line.node};
+  int code = 0;
+  std::string reason;
+  try {
+    StartUp(door, line.mode);
+  } catch (const ProgramEnd& end) {
+    code = end.code;
+    reason = ReasonOf(end);
+  } catch (const RunTimeError& error) {
+    code = ReportRunTimeError(platform, error);
+    reason = RunTimeErrorText(error);
+  }
+  LogEvent("end: exit " + std::to_string(code) + ", " + reason);
+  StopDoorLog();
+  if (DoorLogFailed()) platform.console.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
+  return code;
+}
+
+int RunProgram(const std::vector<std::string>& arguments, Random* random, FileLocks* locks) {
+  CommandLine line = ParseCommandLine(arguments);
+  if (const std::optional<int> answer = AnswerWithoutRunning(line)) return *answer;
+  std::optional<RunTimeError> noDirectory;
+  try {
+    EnterDoorDirectory(line);
+  } catch (const RunTimeError& error) {
+    noDirectory = error;
+  }
+  // Outside the door directory nothing is read, not even ZGAME.CFG.
+  RealPlatform real(noDirectory ? ModeOfArgument(UpperText(line.mode)) : RunModeFor(line));
+  Platform& machine = real.platform();
+  Platform platform{machine.fossil, machine.console, machine.clock, random != nullptr ? *random : machine.random,
+                    machine.idler, locks != nullptr ? *locks : machine.locks};
+  const int code = noDirectory ? ReportRunTimeError(platform, *noDirectory) : RunToExitCode(platform, line);
+  real.finish();
+  return code;
 }

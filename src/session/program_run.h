@@ -1,15 +1,33 @@
 #pragma once
-// One run of the program on a given machine, from the first argument to the exit code.
+// One run of the program, from the command line to the exit code; shared by zgame and its
+// test build.
 
-#include <string_view>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/real_platform.h"
+#include "session/command_line.h"
+
+// For --help, --version and a usage error: writes the answer and gives its exit code, with
+// no file touched. Empty for a run.
+std::optional<int> AnswerWithoutRunning(const CommandLine& line);
+
+// Makes --dir the current directory, so every data file is found there; a relative
+// --dropfile is made absolute first and still names the file the BBS wrote. A directory
+// that cannot be entered is a run-time error.
+void EnterDoorDirectory(CommandLine& line);
 
 // The console must know before start-up whether stdout belongs to the sysop (draw run,
 // dialog) or may be the caller's line (door); this mirrors start-up's own mode choice.
-RunMode RunModeFor(std::string_view firstArgument);
+RunMode RunModeFor(const CommandLine& line);
 
-// Runs start-up and returns the exit code its end calls for; a run-time error also leaves
-// its one-line report with the sysop.
-int RunToExitCode(Platform& platform, std::string_view firstArgument);
+// Runs start-up in the current directory and returns the exit code its end calls for; a
+// run-time error also leaves its one-line report with the sysop.
+int RunToExitCode(Platform& platform, const CommandLine& line);
+
+// The whole program on the real machine. `random`, when given, stands in for the machine's
+// random source (the test build that plays scripted draws), `locks` for the file locks
+// between nodes (the test build without them).
+int RunProgram(const std::vector<std::string>& arguments, Random* random = nullptr, FileLocks* locks = nullptr);

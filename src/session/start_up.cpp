@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/configure_games.h"
+#include "data/door_log.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
@@ -26,13 +27,20 @@ void StartUp(Door& door, std::string_view firstArgument) {
 
   const std::string mode = UpperText(firstArgument);
   if (mode == "/P") {
-    ProcessDraws(door);
-    throw ProgramEnd{exit_code::kNormal};
+    LogEvent("draw start");
+    const DrawTally tally = ProcessDraws(door);
+    LogEvent("draw end: " + std::to_string(tally.purged) + " tickets purged, " + std::to_string(tally.evaluated()) +
+             " tickets evaluated, " + std::to_string(tally.won()) + " winners");
+    throw ProgramEnd{exit_code::kNormal, "draw done"};
   }
 
   {
     GameLock lock(door.platform, talk, GameLock::Counters::kCreateWhenMissing);
     door.counters = LoadOrCreateCounters(lock.createdCounters());
+  }
+  if (!FileExists(kConfigFile) && mode != "/C") {
+    SendRemoteCallerBack(door);
+    SetDoorLogMode("config");
   }
   if (!FileExists(kConfigFile) || mode == "/C") ConfigureGames(door);
   DoorSession(door);

@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StripCase{"no sequences", "no sequences"}));
 
 TEST(StripAnsiTest, CopyLeavesTheOriginal) {
-  const std::string original = "\x1b[31mred";
+  std::string original = "\x1b[31mred";
   EXPECT_EQ(StripAnsiCopy(original), "red");
   EXPECT_EQ(original, "\x1b[31mred");
 }
@@ -103,7 +103,7 @@ TEST_F(DoorOutputTest, ClearScreenIgnoresTheAnsiFlag) {
 
   ClearScreen(door);
 
-  EXPECT_EQ(fake.line.sent(), "\x1b[44mblue background\r\nline 2\r\n\r\n\x1b[0m\x1b[2J\r\n");
+  EXPECT_EQ(fake.line.sent(), "\x1b[44mblue background\r\nline 2\r\n\r\n\x1b[0m\x1b[2J\x1b[H\r\n");
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       ASSERT_EQ(screen.cell(column, row), (Screen::Cell{' ', kGrey})) << column << "," << row;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -73,6 +74,32 @@ TEST(DrawRun, SettlesTonightsTicketsAndLogsTheWinner) {
   EXPECT_EQ(log[1], std::string(80, '\xc4'));
   EXPECT_EQ(log[2], LongDateOf(today) + ": WINNER : Rafe: Weekly Raffle : TicketNumber: 1000");
   EXPECT_EQ(node.read("WINNERS.LOG").back(), '\n');
+}
+
+TEST(DrawRun, ADoorDirectoryRunLogsTheDrawWithWhatItPurgedEvaluatedAndWon) {
+  NodeDirectory elsewhere;
+  NodeDirectory node;
+  const Today today = LocalToday();
+  node.write("ZGAME.CFG", ConfigBytes(today));
+  node.write("GAMEDATA.DAT", Le32(1) + Le32(4) + Le32(1001) + Le32(1004));
+  // Two finished tickets go; tonight's raffle ticket wins; one won before and is no winner
+  // of this run; one waits for tomorrow.
+  node.write("TICKETS.DAT", Concat({TicketBytes("Gone", 3, 1, 0, 1, 1, "111"),
+                                    TicketBytes("Rafe", 1, 6, 1000, 10, 20, ""),
+                                    TicketBytes("J\x81rgen", 1, 2, 0, 2, 3, "123"),
+                                    TicketBytes("Paid", 5, 7, 1000, 7, 7, ""),
+                                    TicketBytes("Won", 4, 4, 0, 5, 5, "98765")}));
+
+  const RunResult result = RunZgame(elsewhere.path(), {"--dir", node.path(), "/P"});
+  if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
+
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  std::vector<std::string> events;
+  for (const std::string& line : OutputLines(node.read("ZGAME.LOG"))) events.push_back(line.substr(20));
+  EXPECT_EQ(events, (std::vector<std::string>{"- draw draw start",
+                                              "- draw draw end: 2 tickets purged, 1 tickets evaluated, 1 winners",
+                                              "- draw end: exit 0, draw done"}));
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
 TEST(DrawRun, WithoutTheCountersFileEndsWithRunTimeErrorTwoAfterThePurge) {

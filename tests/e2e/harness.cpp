@@ -132,7 +132,7 @@ RunResult RunBinary(const std::string& binary, const std::string& directory, con
 }
 
 CallerConnection::CallerConnection(const std::string& directory, const std::vector<std::string>& arguments,
-                                   const std::string& binary) {
+                                   bool errorsOnLine, const std::string& binary) {
   signal(SIGPIPE, SIG_IGN);
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) throw std::runtime_error("socketpair failed");
@@ -143,7 +143,7 @@ CallerConnection::CallerConnection(const std::string& directory, const std::vect
   const int err = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> argv = ArgumentVector(binary, arguments);
   pid_ = fork();
-  if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], err);
+  if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], errorsOnLine ? pair[1] : err);
   close(pair[1]);
   close(err);
   fd_ = pair[0];

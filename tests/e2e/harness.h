@@ -43,11 +43,11 @@ RunResult RunBinary(const std::string& binary, const std::string& directory, con
                     std::string_view input = "", int timeoutMs = 20000);
 
 // zgame (or another build of it, `binary`) with a caller on the far end of a socket pair
-// (its stdin and stdout).
+// (its stdin and stdout; with `errorsOnLine` its standard error too, as on a pty BBS).
 class CallerConnection {
  public:
   CallerConnection(const std::string& directory, const std::vector<std::string>& arguments = {},
-                   const std::string& binary = ZGAME_BINARY);
+                   bool errorsOnLine = false, const std::string& binary = ZGAME_BINARY);
   ~CallerConnection();  // kills the process if it still runs
   CallerConnection(const CallerConnection&) = delete;
   CallerConnection& operator=(const CallerConnection&) = delete;

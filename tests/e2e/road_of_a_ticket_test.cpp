@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/bulletin_ansi.h"
 #include "e2e/harness.h"
 #include "e2e/local_today.h"
 #include "e2e/node_bytes.h"
@@ -65,7 +66,7 @@ std::map<std::string, std::string> NodeFiles(const NodeDirectory& node) {
 }
 
 // The node holds exactly the files of `expected`, each byte for byte; in WINNERS.LOG and
-// BANKBOOK.DAT a '#' stands for a clock digit.
+// BANKBOOK.DAT a '#' stands for a clock digit, and DRAW.ANS is expected as its plain text.
 void ExpectNodeFiles(const NodeDirectory& node, const std::map<std::string, std::string>& expected,
                      std::string_view step) {
   const std::map<std::string, std::string> actual = NodeFiles(node);
@@ -77,7 +78,9 @@ void ExpectNodeFiles(const NodeDirectory& node, const std::map<std::string, std:
     const auto found = actual.find(name);
     if (found == actual.end()) continue;
     const bool clocked = name == "WINNERS.LOG" || name == "BANKBOOK.DAT";
-    EXPECT_EQ(found->second, clocked ? WithClockDigitsOf(found->second, bytes) : bytes) << name << " after " << step;
+    const std::string shown =
+        name == "DRAW.ANS" ? bulletin_test::StrippedOfWellFormedEscapes(found->second) : found->second;
+    EXPECT_EQ(shown, clocked ? WithClockDigitsOf(found->second, bytes) : bytes) << name << " after " << step;
   }
 }
 
@@ -90,6 +93,18 @@ RunResult DrawRun(const NodeDirectory& node, const char* randomValues) {
 }
 
 const std::string kEsc = "\x1b";
+
+// The draw bulletin of a night on which the daily game and the weekly raffle are drawn
+// (`drawn`, their lines) and the others come tomorrow or on another date.
+std::string RoadBulletin(const Today& today, int tomorrow, int date, const std::string& drawn) {
+  static const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  const std::string rule(79, '\xc4');
+  const std::string monthly = " winning numbers are drawn on day #" + std::to_string(date) + " of each month.\r\n";
+  const std::string weekly = std::string(" winning numbers are drawn every ") + kWeekdays[tomorrow] + "\r\n";
+  return "DAZIZevude Lottery Games - Winning Numbers of " + LongDateOf(today) + "\r\n" + rule + "\r\n\r\n" + drawn +
+         "\r\nNot drawn tonight:\r\n" + "Weekly Pick 3" + weekly + "Monthly Pick 3" + monthly + "Weekly Super JackPOT" +
+         weekly + "Monthly Super JackPOT" + monthly + "Monthly Raffle" + monthly + "\r\n" + rule + "\r\n";
+}
 
 TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
   NodeDirectory node;
@@ -176,6 +191,15 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
                          std::string(80, '\xc4') + "\r\n" + longDate +
                          ": WINNER : John Doe: Daily Pick 3 : Numbers: 472\r\n" + longDate +
                          ": WINNER : John Doe: Weekly Raffle : TicketNumber: 1000\r\n";
+  files["DRAW.TXT"] = RoadBulletin(today, tomorrow, notToday,
+                                   "Daily Pick 3 - winning numbers: 472\r\n"
+                                   "   1 ticket evaluated, 1 winner\r\n"
+                                   "   Winner: John Doe\r\n"
+                                   "Weekly Raffle - winning ticket: 1000\r\n"
+                                   "   1 ticket evaluated, 1 winner\r\n"
+                                   "   Winner: John Doe\r\n"
+                                   "   Pot paid: 23 minutes and 230 KBytes\r\n");
+  files["DRAW.ANS"] = files["DRAW.TXT"];
   ExpectNodeFiles(node, files, "the draw");
 
   // The next call: the review credits both prizes and marks both tickets paid.
@@ -256,7 +280,7 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
     if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
 
     const std::string& received = caller.connection().received();
-    for (const std::string& line :
+    for (const std::string_view line :
          {"\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m18\x1b[0m\x1b[36m minute(s) to your DADADadur account.\r\n",
           "\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m580\x1b[0m\x1b[36m KByte(s) to your DADADadur account.\r\n",
           "\x1b[31;1m500\x1b[0m\r\n\x1b[31;1mKBytes have been transferred.\r\n"})
@@ -278,6 +302,12 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
   EXPECT_EQ(OutputLines(nextDraw.output), (std::vector<std::string>{"Please wait...Deleting Old Tickets...",
                                                               "Please wait...Processing Tickets...", "Done!"}));
   files["TICKETS.DAT"] = "";
+  files["DRAW.TXT"] = RoadBulletin(today, tomorrow, notToday,
+                                   "Daily Pick 3 - winning numbers: 999\r\n"
+                                   "   0 tickets evaluated, no winners\r\n"
+                                   "Weekly Raffle - no tickets sold\r\n"
+                                   "   0 tickets evaluated, no winners\r\n");
+  files["DRAW.ANS"] = files["DRAW.TXT"];
   ExpectNodeFiles(node, files, "the next draw");
 }
 

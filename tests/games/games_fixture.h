@@ -16,7 +16,7 @@
 
 inline std::string Line(std::string_view text) { return std::string(text) + "\r\n"; }
 
-inline const std::string kClear = "\x1b[0m\x1b[2J\r\n";
+inline const std::string kClear = "\x1b[0m\x1b[2J\x1b[H\r\n";
 inline const std::string kPressEnter = "\x1b[37;1mPress ENTER to continue...\x1b[0m\r\n";
 inline const std::string kRule79(79, '\xc4');
 

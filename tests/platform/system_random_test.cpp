@@ -23,7 +23,7 @@ std::function<uint32_t()> Words(std::deque<uint32_t> words) {
 TEST(UniformBelow, WordsInTheShortLastBlockAreDrawnAgain) {
   // 2^32 = 3 * 1431655765 + 1: the one word 0xFFFFFFFF would favour 0.
   EXPECT_EQ(UniformBelow(3, Words({0xFFFFFFFF, 7})), 1u);
-  EXPECT_EQ(UniformBelow(3, Words({0xFFFFFFFE})), 0xFFFFFFFEu % 3);
+  EXPECT_EQ(UniformBelow(3, Words({0xFFFFFFFE})), 2u);  // 4294967294 = 3 * 1431655764 + 2
   // 2^32 mod 10 = 6: the six words from 4294967290 on are rejected.
   EXPECT_EQ(UniformBelow(10, Words({4294967290u, 4294967295u, 4294967289u})), 9u);
   EXPECT_EQ(UniformBelow(1, Words({})), 0u);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,8 +27,12 @@ namespace {
 
 class Terminal : public testing::Test {
  protected:
+  // The sysop's locale, read when the display opens.
+  virtual const char* locale() const { return "C.UTF-8"; }
+
   void SetUp() override {
     setenv("TERM", "xterm", 1);
+    setenv("LC_ALL", locale(), 1);
     winsize size{25, 80, 0, 0};
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     output_ = fdopen(dup(slave_), "w");
@@ -135,6 +140,23 @@ TEST_F(Terminal, PaintsTheModelsGlyphsAndCursor) {
   EXPECT_NE(painted.find("\u2666\u2500\u2502ok\u2190[2J"), std::string::npos)
       << "the caller's ESC is painted as its glyph, never passed on: " << testing::PrintToString(painted);
   EXPECT_NE(painted.find("\x1b[3;5H"), std::string::npos) << "cursor at column 5, row 3";
+}
+
+class AsciiTerminal : public Terminal {
+ protected:
+  const char* locale() const override { return "C"; }
+};
+
+TEST_F(AsciiTerminal, PaintsLinesWithTheTerminalsLineSetAndOtherGlyphsAsAscii) {
+  screen_.put(std::string("\x04\xc4\xb3") + "ok\x82\x1b[2J");
+  display_->paint(screen_);
+  const std::string painted = paintedSoFar();
+  // ncurses may set the colours again around the line set; only the glyphs count here.
+  const std::string glyphs = std::regex_replace(painted, std::regex("\x1b\\[[0-9;]*m"), "");
+  EXPECT_NE(glyphs.find("*" + capability("smacs") + "qx" + capability("rmacs") + "oke<[2J"), std::string::npos)
+      << testing::PrintToString(painted);
+  for (const char byte : painted)
+    ASSERT_EQ(static_cast<unsigned char>(byte) & 0x80, 0) << "no UTF-8 on this terminal: " << testing::PrintToString(painted);
 }
 
 TEST_F(Terminal, CursorShapeByDecscusr) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-inline const std::string kClear = "\x1b[0m\x1b[2J\r\n";
+inline const std::string kClear = "\x1b[0m\x1b[2J\x1b[H\r\n";
 inline const std::string kPressEnter = "\x1b[37;1mPress ENTER to continue...\x1b[0m";
 
 inline std::string BannerBytes() {

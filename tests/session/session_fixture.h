@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,9 +40,10 @@ inline void AppendInt32(Bytes& bytes, int32_t value) {
 
 // A length byte, the text, zeros up to the capacity.
 inline void AppendCounted(Bytes& bytes, const std::string& text, size_t capacity) {
-  bytes.push_back(static_cast<uint8_t>(text.size()));
-  bytes.insert(bytes.end(), text.begin(), text.end());
-  bytes.insert(bytes.end(), capacity - text.size(), 0);
+  const size_t start = bytes.size();
+  bytes.resize(start + 1 + capacity, 0);
+  bytes[start] = static_cast<uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(start + 1));
 }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/real_platform.h"
 #include "session/program_run.h"
 
 namespace {
@@ -37,12 +36,6 @@ class EnvironmentRandom : public Random {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string argument = argc > 1 ? argv[1] : "";
-  RealPlatform real(RunModeFor(argument));
   EnvironmentRandom random;
-  Platform& machine = real.platform();
-  Platform scripted{machine.fossil, machine.console, machine.clock, random, machine.idler};
-  const int code = RunToExitCode(scripted, argument);
-  real.finish();
-  return code;
+  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), &random);
 }

@@ -4,8 +4,8 @@
 // shipped zgame has no way to run without its locks.
 
 #include <string>
+#include <vector>
 
-#include "platform/real_platform.h"
 #include "session/program_run.h"
 
 namespace {
@@ -18,12 +18,6 @@ class NoLocks : public FileLocks {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string argument = argc > 1 ? argv[1] : "";
-  RealPlatform real(RunModeFor(argument));
   NoLocks none;
-  Platform& machine = real.platform();
-  Platform unlocked{machine.fossil, machine.console, machine.clock, machine.random, machine.idler, none};
-  const int code = RunToExitCode(unlocked, argument);
-  real.finish();
-  return code;
+  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), nullptr, &none);
 }

@@ -1,0 +1,9 @@
+#include "platform/standard_output.h"
+
+#include <unistd.h>
+
+#include "platform/descriptor_output.h"
+
+void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
+
+void WriteStandardError(std::string_view text) { WriteAll(STDERR_FILENO, text); }

@@ -1,0 +1,70 @@
+#include "data/door_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fakes/fake_platform.h"
+
+namespace {
+
+std::string FileText(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class DoorLogTest : public testing::Test {
+ protected:
+  ~DoorLogTest() override { StopDoorLog(); }
+  TemporaryDirectory directory;
+  FakeClock clock;  // 7 March 1996, 09:05:03
+};
+
+TEST_F(DoorLogTest, EachEventIsOneStampedLineAppendedToWhatIsThere) {
+  {
+    FILE* earlier = std::fopen("ZGAME.LOG", "wb");
+    std::fputs("an earlier run\n", earlier);
+    std::fclose(earlier);
+  }
+  StartDoorLog(clock, 0, "draw");
+  LogEvent("draw start");
+  SetDoorLogNode(12);
+  SetDoorLogMode("config");
+  clock.advance(3600 * 1000);
+  LogEvent("end: exit 0, done");
+
+  EXPECT_EQ(FileText("ZGAME.LOG"),
+            "an earlier run\n"
+            "1996-03-07 09:05:03 - draw draw start\n"
+            "1996-03-07 10:05:03 12 config end: exit 0, done\n");
+  EXPECT_FALSE(DoorLogFailed());
+}
+
+TEST_F(DoorLogTest, ACallersCodePage437NameIsWrittenAsUtf8) {
+  StartDoorLog(clock, 3, "door");
+  LogEvent("session start: J\x81rgen \xc9t\xe9, 20 minutes, port 1");
+
+  EXPECT_EQ(FileText("ZGAME.LOG"), "1996-03-07 09:05:03 3 door session start: J\xc3\xbcrgen \xe2\x95\x94t\xce\x98, 20 minutes, port 1\n");
+}
+
+TEST_F(DoorLogTest, NothingIsWrittenBeforeTheLogStartsOrAfterItStops) {
+  LogEvent("before");
+  StartDoorLog(clock, 1, "door");
+  StopDoorLog();
+  LogEvent("after");
+
+  EXPECT_FALSE(std::filesystem::exists("ZGAME.LOG"));
+  EXPECT_FALSE(DoorLogFailed());
+}
+
+TEST_F(DoorLogTest, ALogThatCannotBeWrittenIsOnlyReported) {
+  std::filesystem::create_directory("ZGAME.LOG");
+  StartDoorLog(clock, 1, "door");
+  LogEvent("session start: Test Caller, 20 minutes, port 1");
+
+  EXPECT_TRUE(DoorLogFailed());
+  EXPECT_TRUE(std::filesystem::is_directory("ZGAME.LOG"));
+}
+
+}  // namespace

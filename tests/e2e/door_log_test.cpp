@@ -1,0 +1,202 @@
+// The built door's ZGAME.LOG as the sysop of a multi-node BBS reads it, and the caller who
+// enters a door that has no ZGAME.CFG yet.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "e2e/node_bytes.h"
+
+namespace {
+
+std::string Fixture(const char* name) {
+  std::ifstream in(std::string(ZGAME_SOURCE_DIR) + "/tests/session/fixtures/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The log's lines without their stamps; a line without a whole stamp stays as it is, so
+// the comparison shows it.
+std::vector<std::string> LogEvents(const NodeDirectory& door) {
+  static const std::regex kStamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d )");
+  std::vector<std::string> events;
+  for (const std::string& line : OutputLines(door.read("ZGAME.LOG"))) {
+    std::smatch stamp;
+    events.push_back(std::regex_search(line, stamp, kStamp) ? stamp.suffix().str() : line);
+  }
+  return events;
+}
+
+const std::string kNotSetUpNote = "note: Error.  ZGAME.CFG is missing: run zgame /C in the door directory.";
+
+// The fixture's DOOR32.SYS caller (John Doe on node 4, telnet) with one line changed.
+std::string Door32With(int line, const std::string& value) {
+  std::string bytes = Fixture("DOOR32.SYS");
+  std::size_t start = 0;
+  for (int i = 1; i < line; ++i) start = bytes.find("\r\n", start) + 2;
+  return bytes.replace(start, bytes.find("\r\n", start) - start, value);
+}
+
+class DoorLogE2e : public ::testing::Test {
+ protected:
+  DoorLogE2e() {
+    door.write("GAMEDATA.DAT", Le32(7) + Le32(3) + Le32(1007) + Le32(1003));
+    door.write("TICKETS.DAT", "");
+    door.write("DEPOSIT.DAT", BankRecord("John Doe", 90, 900, '\x5a'));
+    std::filesystem::create_directory(bbs.file("node4"));
+  }
+  void configure() const { door.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0')); }
+
+  NodeDirectory bbs;
+  NodeDirectory door;
+};
+
+TEST_F(DoorLogE2e, ARemoteCallerWithoutConfigurationReadsOneLineAndTheDialogNeverStarts) {
+  struct Case {
+    const char* name;
+    const char* dropFile;
+    std::string bytes;
+    std::vector<std::string> arguments;
+    const char* node;
+  };
+  const Case cases[] = {
+      {"DOOR32.SYS over telnet", "node4/DOOR32.SYS", Fixture("DOOR32.SYS"), {}, "4"},
+      {"DORINFO on COM1", "node4/DORINFO4.DEF",
+       "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nTown\r\n1\r\n20\r\n33\r\n",
+       {"--node", "4"}, "4"},
+      {"DOOR.SYS on COM1", "node4/DOOR.SYS", Fixture("DOOR.SYS"), {}, "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodeDirectory fresh;
+    fresh.write("DEPOSIT.DAT", door.read("DEPOSIT.DAT"));
+    bbs.write(c.dropFile, c.bytes);
+    std::vector<std::string> arguments = {"--dropfile", c.dropFile, "--dir", fresh.path()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+
+    CallerConnection caller(bbs.path(), arguments);
+    EXPECT_EQ(caller.wait(), 0) << caller.errors();
+
+    EXPECT_EQ(caller.received(), "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m\r\n");
+    EXPECT_FALSE(fresh.exists("ZGAME.CFG"));
+    const std::string node = c.node;
+    EXPECT_EQ(LogEvents(fresh),
+              (std::vector<std::string>{node + " door " + kNotSetUpNote, node + " door end: exit 0, not set up"}));
+    std::filesystem::remove(bbs.file(c.dropFile));
+  }
+}
+
+TEST_F(DoorLogE2e, ARunWithoutTheNewOptionsTurnsTheCallerAwayAndKeepsNoLog) {
+  door.write("DORINFO1.DEF",
+             "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nTown\r\n1\r\n20\r\n33\r\n");
+
+  CallerConnection caller(door.path());
+  EXPECT_EQ(caller.wait(), 0) << caller.errors();
+
+  EXPECT_EQ(caller.received(), "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m\r\n");
+  EXPECT_EQ(caller.errors(), "Error.  ZGAME.CFG is missing: run zgame /C in the door directory.\n");
+  EXPECT_FALSE(door.exists("ZGAME.CFG"));
+  EXPECT_FALSE(door.exists("ZGAME.LOG"));
+}
+
+TEST_F(DoorLogE2e, ALocalSessionWithoutConfigurationStillOpensTheDialog) {
+  bbs.write("node4/DOOR32.SYS", Door32With(1, "0"));
+
+  // The sysop's console input ends before the first answer.
+  const RunResult run = RunZgame(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path()});
+
+  EXPECT_EQ(run.exitCode, 255) << run.errors;
+  EXPECT_NE(run.output.find("Choose:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("not set up"), std::string::npos) << run.output;
+  EXPECT_FALSE(door.exists("ZGAME.CFG"));
+}
+
+TEST_F(DoorLogE2e, AWholeSessionWithAPurchaseLogsItsStartAndItsEndByQuitting) {
+  configure();
+  bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
+
+  CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path()});
+  caller.after("Select:", "p");
+  caller.after("Select a game:", "a");
+  caller.after("(d,w,m): ", "d");
+  caller.after("1st number: ", "1");
+  caller.after("2nd number: ", "2");
+  caller.after("3rd number: ", "3");
+  caller.after("Correct? [y,n]: ", "y");
+  caller.after("Press ENTER to continue...", "\r");
+  caller.after("Select a game:", "-");
+  ASSERT_TRUE(caller.after("Select:", "q")) << caller.received();
+  EXPECT_EQ(caller.wait(), 0) << caller.errors();
+
+  EXPECT_EQ(door.read("TICKETS.DAT").size(), 57u);  // the purchase went through
+  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"4 door session start: John Doe, 55 minutes, port 1",
+                                                       "4 door end: exit 0, quit"}));
+}
+
+TEST_F(DoorLogE2e, ACallerWhoHangsUpEndsTheSessionWithCarrierLost) {
+  configure();
+  bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
+
+  CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path(), "--node", "2"});
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  caller.hangUp();
+  EXPECT_EQ(caller.wait(), 5) << caller.errors();
+
+  // The command line's node wins over the drop file's.
+  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"2 door session start: John Doe, 55 minutes, port 1",
+                                                       "2 door end: exit 5, carrier lost"}));
+}
+
+TEST_F(DoorLogE2e, ARunTimeErrorReachesTheLogWhenStandardErrorIsTheCallersLine) {
+  configure();
+  bbs.write("node4/DOOR32.SYS", Door32With(9, "lots"));  // minutes left not a number
+
+  CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path(), "--node", "7"},
+                          /*errorsOnLine=*/true);
+  EXPECT_EQ(caller.wait(), 106);
+
+  // The note is the sysop's: the caller's line carries none of it.
+  EXPECT_EQ(caller.received().find("run-time error"), std::string::npos) << caller.received();
+  const std::vector<std::string> events = LogEvents(door);
+  ASSERT_EQ(events.size(), 1u) << door.read("ZGAME.LOG");
+  EXPECT_EQ(events[0], "7 door end: exit 106, run-time error 106: " + bbs.file("node4/DOOR32.SYS") + ": not a number: lots");
+}
+
+TEST_F(DoorLogE2e, ASysopNoteReachesTheLogWhenTheCallerHoldsStandardError) {
+  configure();
+  bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
+  std::filesystem::remove(door.file("DEPOSIT.DAT"));
+
+  CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path()},
+                          /*errorsOnLine=*/true);
+  EXPECT_EQ(caller.wait(), 0) << caller.received();
+
+  const std::vector<std::string> events = LogEvents(door);
+  ASSERT_EQ(events.size(), 3u) << door.read("ZGAME.LOG");
+  EXPECT_EQ(events[0], "4 door session start: John Doe, 55 minutes, port 1");
+  EXPECT_EQ(events[1].rfind("4 door note: ", 0), 0u) << events[1];
+  EXPECT_NE(events[1].find("DEPOSIT.DAT"), std::string::npos) << events[1];
+  EXPECT_EQ(events[2], "4 door end: exit 0, DEPOSIT.DAT missing");
+}
+
+TEST_F(DoorLogE2e, ALogThatCannotBeWrittenLeavesTheRunAsItWas) {
+  configure();
+  NodeDirectory twin;
+  for (const char* name : {"ZGAME.CFG", "GAMEDATA.DAT", "TICKETS.DAT"}) twin.write(name, door.read(name));
+  std::filesystem::create_directory(door.file("ZGAME.LOG"));
+
+  const RunResult blocked = RunZgame(bbs.path(), {"--dir", door.path(), "/P"});
+  const RunResult logged = RunZgame(bbs.path(), {"--dir", twin.path(), "/P"});
+
+  EXPECT_EQ(blocked.exitCode, 0);
+  EXPECT_EQ(blocked.output, logged.output);
+  EXPECT_EQ(blocked.errors, "zgame: could not write ZGAME.LOG\n");
+  EXPECT_EQ(door.read("GAMEDATA.DAT"), twin.read("GAMEDATA.DAT"));
+}
+
+}  // namespace
