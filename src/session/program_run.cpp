@@ -103,7 +103,7 @@ RunMode RunModeFor(const CommandLine& line) {
 
 int RunToExitCode(Platform& platform, const CommandLine& line) {
   LoggedConsole console(platform.console);
-  Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler};
+  Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler, platform.locks};
   if (KeepsDoorLog(line)) StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
   Door door(logged);
   door.handOver = HandOver{DropFileOf(line), line.node};
