@@ -1,5 +1,8 @@
 #include "games/caller_lock_talk.h"
 
+#include <memory>
+#include <utility>
+
 #include "console/door_output.h"
 #include "door.h"
 
@@ -14,9 +17,14 @@ void SendNow(Door& door, const char* line) {
 
 }  // namespace
 
+// One critical section may wait for two locks (the game lock, then the caller's bank
+// record); the caller is told once.
 LockTalk CallerLockTalk(Door& door) {
+  auto told = std::make_shared<bool>(false);
   return LockTalk{
-      [&door] { SendNow(door, "Please wait..."); },
+      [&door, told] {
+        if (!std::exchange(*told, true)) SendNow(door, "Please wait...");
+      },
       [&door] { SendNow(door, "The lottery is busy on another node.  Please try again later."); },
   };
 }

@@ -5,5 +5,6 @@
 
 struct Door;
 
-// "Please wait..." once after half a second; a plain line before a run that waited a minute ends.
+// "Please wait..." once after half a second, however many locks the section waits for; a
+// plain line before a run that waited a minute ends.
 LockTalk CallerLockTalk(Door& door);

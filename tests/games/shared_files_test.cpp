@@ -195,6 +195,38 @@ TEST(SharedFiles, ASaleThatNeverGetsTheLockTellsTheCallerAndEndsWithNothingWritt
       << logText;
 }
 
+// Locks had only after a wait long enough to be told of, each one.
+class HadAfterAWait : public FileLocks {
+ public:
+  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>& notice) override {
+    if (notice) notice();
+    return true;
+  }
+};
+
+// A sale waits for the game lock and then for the caller's bank record: one "Please wait...".
+TEST(SharedFiles, ASaleThatWaitsForTwoLocksTellsTheCallerOnce) {
+  TemporaryDirectory directory;
+  WriteNode({"John Doe"}, 1000, 0);
+  Node node("John Doe", 0);
+  HadAfterAWait slow;
+  Platform& fake = node.fake.platform;
+  Platform waiting{fake.fossil, fake.console, fake.clock, fake.random, fake.idler, slow};
+  Door door{waiting};
+  door.session = node.door.session;
+  door.config = node.door.config;
+  door.lottery = node.door.lottery;
+  door.bank = node.door.bank;
+  node.fake.line.type("cw\r-");
+
+  PurchaseMenu(door);
+
+  const std::string& sent = node.fake.line.sent();
+  EXPECT_NE(sent.find("w\r\nPlease wait...\r\nTicket Sold."), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("Please wait..."), sent.rfind("Please wait..."));
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT").size(), 57u);
+}
+
 // Runs `action` once, the first time the session waits for the caller.
 class FirstWaitRuns : public IdleWait {
  public:
