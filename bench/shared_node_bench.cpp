@@ -3,7 +3,7 @@
 // 1. A purchase's time (from one "Ticket Sold." to the next, the caller answering each
 //    prompt as it arrives) with 8 nodes buying at once, as a ratio to one node alone.
 // 2. A draw run (`zgame /P`) over a TICKETS.DAT of many tickets while 8 nodes buy, as a
-//    ratio to the same draw run alone.
+//    ratio to the same draw run alone (medians of three).
 //
 // Usage: shared_node_bench [path/to/zgame] [purchases per node] [tickets for the draw]
 //        (defaults build/zgame, 200, 200000)
@@ -277,20 +277,29 @@ int main(int argc, char** argv) {
   std::printf("purchase, %d nodes at once:  %.3f ms  (ratio %.2f x alone)\n", kNodes, together * 1000,
               together / alone);
 
-  // The same tickets for both draw runs, written while no door runs: this program takes no lock.
-  Write(dir + "/TICKETS.DAT", tickets);
-  Write(dir + "/GAMEDATA.DAT", counters);
-  const double drawAlone = DrawSeconds(binary, dir, nullptr);
-  Write(dir + "/TICKETS.DAT", tickets);
-  Write(dir + "/GAMEDATA.DAT", counters);
-  std::vector<std::unique_ptr<Buyer>> buyers;
-  for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, dir, node, 1L << 40));
-  const double drawBusy = DrawSeconds(binary, dir, &buyers);
+  // The same tickets for every draw run, written while no door runs (this program takes no
+  // lock); alone and busy in turn, three of each, and the median of each kind.
+  std::vector<double> alones;
+  std::vector<double> busies;
   long soldDuringDraw = 0;
-  for (const auto& buyer : buyers) soldDuringDraw += buyer->sold();
-  buyers.clear();
+  for (int i = 0; i < 3; ++i) {
+    Write(dir + "/TICKETS.DAT", tickets);
+    Write(dir + "/GAMEDATA.DAT", counters);
+    alones.push_back(DrawSeconds(binary, dir, nullptr));
+    Write(dir + "/TICKETS.DAT", tickets);
+    Write(dir + "/GAMEDATA.DAT", counters);
+    std::vector<std::unique_ptr<Buyer>> buyers;
+    for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, dir, node, 1L << 40));
+    busies.push_back(DrawSeconds(binary, dir, &buyers));
+    for (const auto& buyer : buyers) soldDuringDraw += buyer->sold();
+  }
+  std::sort(alones.begin(), alones.end());
+  std::sort(busies.begin(), busies.end());
+  const double drawAlone = alones[1];
+  const double drawBusy = busies[1];
+  soldDuringDraw /= 3;
   std::printf("draw run (%s tickets), alone:          %.3f s\n", ticketCount.c_str(), drawAlone);
-  std::printf("draw run, %d nodes buying meanwhile:    %.3f s  (ratio %.2f x alone; %ld tickets sold)\n", kNodes,
+  std::printf("draw run, %d nodes buying meanwhile:    %.3f s  (ratio %.2f x alone; %ld tickets sold a run)\n", kNodes,
               drawBusy, drawBusy / drawAlone, soldDuringDraw);
   std::filesystem::remove_all(dir);
   return 0;
