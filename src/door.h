@@ -3,6 +3,7 @@
 // they change these records and save them explicitly, where the order of writes says.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "data/bank_records.h"
@@ -42,4 +43,8 @@ struct Door {
   int32_t lotteryIndex = 0;
   BankAccountRecord bank;
   int32_t bankIndex = 0;
+  // The caller's two records as this run last read or wrote them, so a change under the
+  // lock can tell whether another session of the same caller wrote them since.
+  std::optional<LotteryAccount> lotterySeen;
+  std::optional<BankAccountRecord> bankSeen;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
@@ -208,7 +209,11 @@ void ConfigureGames(Door& door) {
     AskAmount(console, kAmountQuestions[i], door.config);
     if (i + 1 < kAmountQuestions.size()) WriteLine(console, "");
   }
-  SaveConfig(door.config);
+  {
+    // A door starting on another node reads ZGAME.CFG under the same lock, never half written.
+    GameLock lock(door.platform, SysopLockTalk(console));
+    SaveConfig(door.config);
+  }
   WriteLine(console, "Configuration complete.");
   throw ProgramEnd{exit_code::kNormal};
 }

@@ -39,6 +39,7 @@ class RecordFile {
   int64_t append(std::span<const uint8_t> records);
   void sync();
   void close();
+  uint64_t identity() { return file_.identity(); }  // changes when the name is renamed over
 
  private:
   RecordFile(DosFile file, std::size_t recordSize) : file_(std::move(file)), recordSize_(recordSize) {}

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "data/byte_order.h"
+#include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
+#include "data/node_store.h"
 #include "data/record_file.h"
 #include "data/winners_log.h"
 #include "door.h"
@@ -63,21 +65,6 @@ bool IsDrawnToday(GameKind kind, const GameConfig& config, const DateTime& today
 void WriteLine(LocalConsole& console, const std::string& text) {
   console.write(text);
   console.writeLineEnd();
-}
-
-RaffleCounters ReadCounters() {
-  RecordFile file = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
-  std::array<uint8_t, RaffleCounters::kSize> bytes;
-  file.seek(0);
-  file.read(bytes);
-  file.close();
-  return decodeRaffleCounters(bytes);
-}
-
-void WriteCounters(const RaffleCounters& counters) {
-  RecordFile file = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
-  file.writeAt(0, encode(counters));
-  file.close();
 }
 
 // One of the numbers issued in the period (1000 .. nextNumber - 1), or 0 when none was.
@@ -222,22 +209,27 @@ void StartNewRafflePeriods(Door& door, const DateTime& today) {
   if (today.weekday == door.config.weeklyRaffleDay) {
     door.counters.weeklyNextNumber = 1000;
     door.counters.weeklySold = 0;
-    WriteCounters(door.counters);
+    SaveCounters(door.counters);
   }
   if (today.day == door.config.monthlyRaffleDate) {
     door.counters.monthlyNextNumber = 1000;
     door.counters.monthlySold = 0;
-    WriteCounters(door.counters);
+    SaveCounters(door.counters);
   }
 }
 
 }  // namespace
 
+// One critical section from before the purge to after the counter reset: no ticket is
+// appended to a file the purge is about to replace, and no sale falls between the draw and
+// the reset. A second run waits here for the first, and the bulletin it writes tells of
+// this run's draw alone.
 DrawTally ProcessDraws(Door& door) {
+  GameLock lock(door.platform, SysopLockTalk(door.platform.console));
   const int64_t purged = PurgeTickets(door.platform);
   WriteLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
-  door.counters = ReadCounters();
+  door.counters = LoadCounters();
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
   DrawTally tally = OpenTally(door, today, drawn);
   tally.purged = purged;

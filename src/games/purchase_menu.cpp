@@ -10,8 +10,11 @@
 #include "data/bank_files.h"
 #include "data/byte_order.h"
 #include "data/door_log.h"
+#include "data/game_lock.h"
 #include "data/lottery_files.h"
+#include "data/node_store.h"
 #include "door.h"
+#include "games/caller_lock_talk.h"
 #include "games/prices_and_rules.h"
 #include "platform/program_end.h"
 #include "util/number_text.h"
@@ -129,17 +132,52 @@ void RefuseSale(Door& door) {
   PressEnter(door);
 }
 
-// A ticket that cannot be stored is not sold: the bank record goes back to what it was
-// before the debit (whether or not the debit reached the disk), then the run ends with the
-// error. A raffle number already written to GAMEDATA.DAT stays used, so no number is ever
-// handed out twice. A ticket already in its file stays sold, even when closing it fails.
-void DebitAndAppendTicket(Door& door) {
+// The price leaves the bank: the caller's record read again under its lock, debited and
+// written. A debit that fails part-way is put back as it was read before the error goes on.
+void DebitBank(Door& door, const LockTalk& talk, bool& debited) {
+  BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
+  RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
   const BankAccountRecord beforeDebit = door.bank;
   door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} - door.ticket.timeAmount));
   door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} - door.ticket.kbAmount));
-  bool stored = false;
   try {
     SaveBankAccount(door.bank, door.bankIndex);
+  } catch (const RunTimeError&) {
+    door.bank = beforeDebit;
+    SaveBankAccount(door.bank, door.bankIndex);
+    door.bankSeen = door.bank;
+    throw;
+  }
+  door.bankSeen = door.bank;
+  debited = true;
+}
+
+// The price of a ticket that could not be stored goes back, to the record as it is now.
+void ReturnPrice(Door& door, const LockTalk& talk) {
+  BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
+  RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
+  door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} + door.ticket.timeAmount));
+  door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} + door.ticket.kbAmount));
+  SaveBankAccount(door.bank, door.bankIndex);
+  door.bankSeen = door.bank;
+}
+
+// Bank first, then counters and ticket, then the lottery totals: every key wait of a sale
+// lies before or after this sequence, so a hang-up never splits it. The whole sequence is
+// one critical section: each record is read again under the lock and the change made to
+// what is there, so the ticket gets the next number whichever node sold the last one.
+// A ticket that cannot be stored is not sold: its price goes back to the bank, then the run
+// ends with the error. A raffle number already written to GAMEDATA.DAT stays used, so no
+// number is ever handed out twice. A ticket already in its file stays sold, even when
+// closing it fails.
+void RecordSale(Door& door) {
+  const LockTalk talk = CallerLockTalk(door);
+  GameLock lock(door.platform, talk);
+  bool debited = false;
+  bool stored = false;
+  try {
+    DebitBank(door, talk, debited);
+    if (FileExists(kCountersFile)) door.counters = LoadCounters();
     AppendTicket(door.ticket, door.counters, &stored);
   } catch (const RunTimeError& failure) {
     if (stored) {
@@ -147,23 +185,18 @@ void DebitAndAppendTicket(Door& door) {
       throw;
     }
     LogEvent("purchase: ticket of " + door.session.callerName + " not stored: " + failure.detail);
-    door.bank = beforeDebit;
-    SaveBankAccount(door.bank, door.bankIndex);
+    if (debited) ReturnPrice(door, talk);
     LogEvent("purchase: price of " + DecimalText(door.ticket.timeAmount) + " minute(s) and " +
              DecimalText(door.ticket.kbAmount) + " KByte(s) returned to the bank account of " +
              door.session.callerName);
     throw;
   }
-}
-
-// Bank first, then counters and ticket, then the lottery totals: every key wait of a sale
-// lies before or after this sequence, so a hang-up never splits it.
-void RecordSale(Door& door) {
-  DebitAndAppendTicket(door);
   SendLine(door, "\x1b[31;1mTicket Sold.\x1b[0m");
+  RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
   door.lottery.timeSpent = Wrap32(int64_t{door.lottery.timeSpent} + door.ticket.timeAmount);
   door.lottery.kbSpent = Wrap32(int64_t{door.lottery.kbSpent} + door.ticket.kbAmount);
   SaveLotteryAccount(door.lottery, door.lotteryIndex);
+  door.lotterySeen = door.lottery;
 }
 
 void SellTicket(Door& door, const Game& game) {

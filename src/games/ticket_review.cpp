@@ -1,21 +1,29 @@
 #include "games/ticket_review.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/door_output.h"
 #include "console/key_wait.h"
 #include "console/status_line.h"
 #include "data/byte_order.h"
+#include "data/game_lock.h"
 #include "data/lottery_files.h"
+#include "data/node_store.h"
 #include "data/record_file.h"
 #include "door.h"
+#include "games/caller_lock_talk.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
 namespace {
 
 constexpr uint8_t kLinesPerPage = 20;
+constexpr std::size_t kTicketsPerBlock = 4096;
 
 struct Prize {
   int32_t minutes = 0;
@@ -67,6 +75,7 @@ void Rewrite(RecordFile& tickets, int64_t index, const TicketRecord& ticket) {
 void CreditPrize(Door& door, RecordFile& tickets, int64_t index, const Prize& prize) {
   door.ticket.state = static_cast<uint8_t>(TicketState::WinningCredited);
   Rewrite(tickets, index, door.ticket);
+  RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
   LotteryAccount& account = door.lottery;
   account.timeWon = Wrap32(int64_t{account.timeWon} + prize.minutes);
   account.kbWon = Wrap32(int64_t{account.kbWon} + prize.kbytes);
@@ -74,6 +83,7 @@ void CreditPrize(Door& door, RecordFile& tickets, int64_t index, const Prize& pr
   account.kbBalance = Wrap32(int64_t{account.kbBalance} + prize.kbytes);
   ShowWinner(door, prize);
   SaveLotteryAccount(door.lottery, door.lotteryIndex);
+  door.lotterySeen = door.lottery;
 }
 
 // Shows the result of the caller's ticket held in door.ticket; returns the lines it took.
@@ -119,31 +129,89 @@ bool AskForMore(Door& door) {
   return more;
 }
 
+// Where the review goes on after a "More?" wait, when it reads the file again: at the next
+// record, or, when a draw run's purge has replaced the file meanwhile, after the caller's
+// tickets it has already shown that the purge kept. Those are the ones that were waiting
+// for their draw when shown (every other ticket shown was seen or credited, and so purged),
+// and the purge keeps their order ahead of every later purchase.
+struct ReviewPlace {
+  int64_t next = 0;
+  uint64_t file = 0;
+  bool started = false;
+  int64_t waitingShown = 0;
+  int64_t toSkip = 0;
+};
+
+// The owner test on the stored bytes, so that only the caller's tickets are decoded: the
+// stored name (its length byte capped at 35) without leading and trailing blanks, equal to
+// the caller name. The same rule as Trim(owner) == name.
+bool OwnedBy(std::span<const uint8_t> record, std::string_view name) {
+  std::size_t length = record[0] < 35 ? record[0] : 35;
+  const uint8_t* text = record.data() + 1;
+  while (length > 0 && text[length - 1] == ' ') --length;
+  while (length > 0 && text[0] == ' ') {
+    ++text;
+    --length;
+  }
+  return length == name.size() && std::equal(name.begin(), name.end(), text);
+}
+
+// One page under the game lock: the file is opened afresh and read in blocks from where
+// the last page stopped. True when the page is full and the pager must ask.
+bool ShowPage(Door& door, ReviewPlace& place) {
+  GameLock lock(door.platform, CallerLockTalk(door));
+  RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
+  const uint64_t file = tickets.identity();
+  if (place.started && file != place.file) {
+    place.next = 0;
+    place.toSkip = place.waitingShown;
+  }
+  place.started = true;
+  place.file = file;
+
+  const int64_t count = tickets.recordCount();
+  std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
+  uint8_t lines = 0;
+  for (int64_t first = place.next; first < count;) {
+    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(count - first, kTicketsPerBlock));
+    tickets.seek(first);
+    const std::size_t records = tickets.readSome(std::span(block).first(wanted * TicketRecord::kSize));
+    if (records == 0) break;
+    for (std::size_t i = 0; i < records; ++i) {
+      const auto bytes = std::span<const uint8_t>(block).subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
+      if (!OwnedBy(bytes, door.session.callerName)) continue;
+      if (place.toSkip > 0) {
+        --place.toSkip;
+        continue;
+      }
+      const int64_t index = first + static_cast<int64_t>(i);
+      door.ticket = decodeTicket(bytes);
+      if (door.ticket.state == static_cast<uint8_t>(TicketState::NotProcessed)) ++place.waitingShown;
+      lines = static_cast<uint8_t>(lines + ShowResult(door, tickets, index));
+      if (lines > kLinesPerPage) {
+        place.next = index + 1;
+        tickets.close();
+        return true;
+      }
+    }
+    first += static_cast<int64_t>(records);
+  }
+  place.next = count;
+  tickets.close();
+  return false;
+}
+
 }  // namespace
 
+// Each page is a critical section of its own; the lock is let go before every key wait.
 void ReviewTickets(Door& door) {
   ClearScreen(door);
   DrawStatusLine(door);
-  RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
-  const int64_t count = tickets.recordCount();
-  uint8_t lines = 0;
-  for (int64_t index = 0; index < count; ++index) {
-    std::array<uint8_t, TicketRecord::kSize> bytes{};
-    tickets.seek(index);
-    tickets.read(bytes);
-    door.ticket = decodeTicket(bytes);
-    if (Trim(door.ticket.owner.str()) != door.session.callerName) continue;
-    lines = static_cast<uint8_t>(lines + ShowResult(door, tickets, index));
-    if (lines > kLinesPerPage) {
-      if (!AskForMore(door)) {
-        tickets.close();
-        return;
-      }
-      door.platform.console.clearScreen();  // the caller's screen scrolls on
-      DrawStatusLine(door);
-      lines = 0;
-    }
+  ReviewPlace place;
+  while (ShowPage(door, place)) {
+    if (!AskForMore(door)) return;
+    door.platform.console.clearScreen();  // the caller's screen scrolls on
+    DrawStatusLine(door);
   }
-  tickets.close();
   PressEnter(door);
 }

@@ -12,9 +12,12 @@
 #include "data/bank_files.h"
 #include "data/door_log.h"
 #include "data/byte_order.h"
+#include "data/game_lock.h"
 #include "data/lottery_files.h"
+#include "data/node_store.h"
 #include "data/record_file.h"
 #include "door.h"
+#include "games/caller_lock_talk.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
@@ -115,33 +118,64 @@ std::string OfferLine(int32_t amount, const char* unit) {
          " to your DADADadur account.";
 }
 
-void WriteBankRecord(Door& door, RecordFile& accounts) { accounts.writeAt(door.bankIndex, encode(door.bank)); }
+void WriteBankRecord(Door& door, RecordFile& accounts) {
+  accounts.writeAt(door.bankIndex, encode(door.bank));
+  door.bankSeen = door.bank;
+}
 
-// Both accounts are written before the bankbook learns of the transfer and before the
-// pause, so a caller who hangs up later leaves bank, lottery and bankbook in agreement.
-// The lottery goes first: a crash between the two writes can lose winnings, never make them.
-void MoveAmount(Door& door, RecordFile& accounts, const Unit& unit, int32_t amount) {
-  SendLine(door, unit.success);
+// Both records of the caller read again under the locks, in case another session of his
+// changed them since this dialog showed them.
+void RefreshAccounts(Door& door) {
+  RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
+  RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
+}
+
+// One move is one critical section. Both accounts are written before the bankbook learns
+// of the transfer, so bank, lottery and bankbook agree wherever the run stops. The lottery
+// goes first: a crash between the two writes can lose winnings, never make them. False,
+// with nothing written, when the records read again no longer allow the amount (another
+// session of the caller moved his winnings meanwhile).
+bool MoveAmount(Door& door, RecordFile& accounts, const Unit& unit, int32_t amount, int32_t maximum) {
+  const LockTalk talk = CallerLockTalk(door);
+  GameLock lock(door.platform, talk);
+  BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
+  RefreshAccounts(door);
   BankAccountRecord& bank = door.bank;
-  (bank.*unit.setBankBalance)(Wrap32(int64_t{(bank.*unit.bankBalance)()} + amount));
   int32_t& lotteryBalance = door.lottery.*unit.lotteryBalance;
+  if (amount > Transferable(maximum, (bank.*unit.bankBalance)(), lotteryBalance)) return false;
+  SendLine(door, unit.success);
+  (bank.*unit.setBankBalance)(Wrap32(int64_t{(bank.*unit.bankBalance)()} + amount));
   lotteryBalance = Wrap32(int64_t{lotteryBalance} - amount);
   SaveLotteryAccount(door.lottery, door.lotteryIndex);
+  door.lotterySeen = door.lottery;
   WriteBankRecord(door, accounts);
   AddBankbookEntry(door.platform.clock, door.bank, door.session.callerName,
                    "DAZIZevude Lottery Games - Transfer In " + DecimalText(amount) + unit.bankbookUnit);
-  PressEnter(door);
+  return true;
 }
 
-void AskAndMove(Door& door, RecordFile& accounts, const Unit& unit, int32_t transferable) {
+void AskAndMove(Door& door, RecordFile& accounts, const Unit& unit, int32_t transferable, int32_t maximum) {
   SendText(door, unit.prompt);
   const int32_t amount = ParseNumber(ReadLine(door, kAnswerLength));
   if (amount > transferable) {
     SendLine(door, unit.refusal);
     PressEnter(door);
   } else if (amount > 0) {
-    MoveAmount(door, accounts, unit, amount);
+    if (!MoveAmount(door, accounts, unit, amount, maximum)) SendLine(door, unit.refusal);
+    PressEnter(door);
   }
+}
+
+// The closing write of both records, as the dialog ends. Every move already wrote its
+// change; this rewrite keeps what another session of the caller wrote since.
+void SaveAccounts(Door& door, RecordFile& accounts) {
+  const LockTalk talk = CallerLockTalk(door);
+  GameLock lock(door.platform, talk);
+  BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
+  RefreshAccounts(door);
+  WriteBankRecord(door, accounts);
+  SaveLotteryAccount(door.lottery, door.lotteryIndex);
+  door.lotterySeen = door.lottery;
 }
 
 }  // namespace
@@ -187,10 +221,9 @@ void TransferWinnings(Door& door) {
   SendLine(door, OfferLine(minutes, "minute(s)"));
   SendLine(door, OfferLine(kbytes, "KByte(s)"));
   SendLine(door, "");
-  if (minutes > 0) AskAndMove(door, accounts, kMinutes, minutes);
-  if (kbytes > 0) AskAndMove(door, accounts, kKbytes, kbytes);
+  if (minutes > 0) AskAndMove(door, accounts, kMinutes, minutes, limits.maxTime);
+  if (kbytes > 0) AskAndMove(door, accounts, kKbytes, kbytes, limits.maxKb);
 
-  WriteBankRecord(door, accounts);
-  SaveLotteryAccount(door.lottery, door.lotteryIndex);
+  SaveAccounts(door, accounts);
   accounts.close();
 }

@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -103,6 +106,29 @@ int WriteAll(int fd, bool append, int64_t offset, std::span<const uint8_t> bytes
   return 0;
 }
 
+struct flock Range(short type, int64_t start, int64_t length) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = start;
+  range.l_len = length;
+  return range;  // l_pid stays 0, as open-file-description locks require
+}
+
+// The signal that interrupts a waiting F_OFD_SETLKW: it only wakes the call, and is aimed at
+// the waiting thread alone, so other threads of the process never see it.
+int LockWaitSignal() {
+  static const int kSignal = [] {
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the wait must return with EINTR
+    sigaction(SIGRTMIN + 3, &action, nullptr);
+    return SIGRTMIN + 3;
+  }();
+  return kSignal;
+}
+
 bool EntryExists(const std::string& path) {
   struct stat status;
   return lstat(path.c_str(), &status) == 0;
@@ -157,6 +183,7 @@ DosFile::DosFile(std::string_view dosName, Mode mode)
   if (mode == Mode::kReadOnly) flags = O_RDONLY;
   if (mode == Mode::kCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
   if (mode == Mode::kAppendText) flags = O_WRONLY | O_CREAT | O_APPEND;
+  if (mode == Mode::kOpenOrCreate) flags = O_RDWR | O_CREAT;
   const std::string path = ResolveDosName(dosName);
   do {
     fd_ = open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -260,6 +287,58 @@ void CreateFileHolding(std::string_view dosName, std::span<const uint8_t> bytes)
     throw;
   }
   file.close();
+}
+
+bool DosFile::tryLockRange(int64_t start, int64_t length) {
+  struct flock range = Range(F_WRLCK, start, length);
+  while (fcntl(fd_, F_OFD_SETLK, &range) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    Fail(name_, Operation::kWrite);
+  }
+  return true;
+}
+
+// A blocking F_OFD_SETLKW, woken by a timer of this thread every few milliseconds once it
+// is due, so a wake-up that comes just before the call enters its wait only costs one more
+// tick, never the time limit.
+bool DosFile::waitLockRange(int64_t start, int64_t length, int milliseconds) {
+  using Steady = std::chrono::steady_clock;
+  const Steady::time_point due = Steady::now() + std::chrono::milliseconds(milliseconds);
+  sigevent event {};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = LockWaitSignal();
+  event._sigev_un._tid = gettid();
+  timer_t timer;
+  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) Fail(name_, Operation::kWrite);
+  itimerspec when {};
+  when.it_value.tv_sec = milliseconds / 1000;
+  when.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000 + 1;
+  when.it_interval.tv_nsec = 5 * 1000000;
+  timer_settime(timer, 0, &when, nullptr);
+  struct flock range = Range(F_WRLCK, start, length);
+  bool held = false;
+  int error = 0;
+  while (true) {
+    if (fcntl(fd_, F_OFD_SETLKW, &range) == 0) {
+      held = true;
+      break;
+    }
+    if (errno != EINTR) {
+      error = errno;
+      break;
+    }
+    if (Steady::now() >= due) break;
+  }
+  timer_delete(timer);
+  if (error != 0) Fail(name_, Operation::kWrite, error);
+  return held;
+}
+
+uint64_t DosFile::identity() {
+  struct stat status;
+  if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
+  return static_cast<uint64_t>(status.st_ino) ^ (static_cast<uint64_t>(status.st_dev) << 48);
 }
 
 bool AppendWholeLine(std::string_view dosName, std::string_view line) {

@@ -22,12 +22,13 @@ void RenameFile(std::string_view from, std::string_view to);
 
 class DosFile {
  public:
-  enum class Mode { kOpenExisting, kReadOnly, kCreate, kAppendText };
+  enum class Mode { kOpenExisting, kReadOnly, kCreate, kAppendText, kOpenOrCreate };
 
   DosFile() = default;
   // kOpenExisting: read and write, the file must exist. kReadOnly: reading only, for
   // files other programs own (a drop file may be readable and not writable). kCreate: create or truncate.
-  // kAppendText: create if missing, every write goes to the end.
+  // kAppendText: create if missing, every write goes to the end. kOpenOrCreate: read and
+  // write, created empty when missing, never truncated.
   DosFile(std::string_view dosName, Mode mode);
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
@@ -49,6 +50,15 @@ class DosFile {
   void append(int64_t offset, std::span<const uint8_t> bytes);
   void sync();   // data on the disk before the call returns
   void close();  // verified
+
+  // Write locks on a byte range of the file (fcntl open-file-description locks: held by
+  // this open file, whichever process or thread holds it, until it is closed). The range
+  // may lie past the end of the file. tryLockRange does not wait; waitLockRange waits up to
+  // `milliseconds`; both return whether the lock is held.
+  bool tryLockRange(int64_t start, int64_t length);
+  bool waitLockRange(int64_t start, int64_t length, int milliseconds);
+  // Which file this is: a rename over its name gives the name another identity.
+  uint64_t identity();
 
  private:
   int64_t length();  // not counted by the test hook

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_locks.h"
+
 // A FOSSIL register block. All registers are 0 unless a call sets them.
 struct Registers {
   uint16_t ax = 0;
@@ -103,6 +105,7 @@ struct Platform {
   Clock& clock;
   Random& random;
   IdleWait& idler;
+  FileLocks& locks = OpenFileDescriptionLocks();
 
   void idle(Deadline deadline) { idler.idle(deadline); }
 };

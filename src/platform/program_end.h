@@ -23,6 +23,7 @@ inline constexpr int kNoFossilDriver = 1;
 inline constexpr int kCarrierLost = 5;
 inline constexpr int kTimeLimit = 10;
 inline constexpr int kCtrlBreak = 255;
+inline constexpr int kLockTimeout = 75;  // another node held the lottery files for a minute
 }  // namespace exit_code
 
 namespace dos_error {

@@ -9,9 +9,11 @@
 #include "console/key_wait.h"
 #include "data/bank_files.h"
 #include "data/door_log.h"
+#include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/record_file.h"
 #include "door.h"
+#include "games/caller_lock_talk.h"
 #include "platform/program_end.h"
 #include "session/door_session.h"
 #include "util/text.h"
@@ -87,14 +89,22 @@ void AppendLotteryAccount(Door& door) {
 
 }  // namespace
 
+// Two critical sections, with the turn-away's key wait between them: the second searches
+// and appends in one, so two nodes binding one new caller at once make one record.
 void BindAccount(Door& door) {
   RequireBankFile(door);
-  CreateLotteryFileIfMissing(door);
-
-  const std::optional<int32_t> bankIndex = FindCallerRecord(door, kBankAccountsFile, decodeBankAccount, door.bank);
+  const LockTalk talk = CallerLockTalk(door);
+  std::optional<int32_t> bankIndex;
+  {
+    GameLock lock(door.platform, talk);
+    CreateLotteryFileIfMissing(door);
+    bankIndex = FindCallerRecord(door, kBankAccountsFile, decodeBankAccount, door.bank);
+  }
   if (!bankIndex) TurnAway(door);
   door.bankIndex = *bankIndex;
+  door.bankSeen = door.bank;
 
+  GameLock lock(door.platform, talk);
   const std::optional<int32_t> lotteryIndex =
       FindCallerRecord(door, kAccountsFile, decodeLotteryAccount, door.lottery);
   if (lotteryIndex) {
@@ -102,4 +112,5 @@ void BindAccount(Door& door) {
   } else {
     AppendLotteryAccount(door);
   }
+  door.lotterySeen = door.lottery;
 }

@@ -104,7 +104,7 @@ RunMode RunModeFor(const CommandLine& line) {
 
 int RunToExitCode(Platform& platform, const CommandLine& line) {
   LoggedConsole console(platform.console);
-  Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler};
+  Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler, platform.locks};
   if (KeepsDoorLog(line)) StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
   Door door(logged);
   door.handOver = HandOver{DropFileOf(line), line.node};
@@ -139,7 +139,8 @@ int RunProgram(const std::vector<std::string>& arguments, const ProgramStandIns&
   RealPlatform real(mode, standIns.outputStallLimitMs.value_or(SerialLineDriver::kOutputStallLimitMs));
   Platform& machine = real.platform();
   Platform platform{machine.fossil, machine.console, machine.clock,
-                    standIns.random != nullptr ? *standIns.random : machine.random, machine.idler};
+                    standIns.random != nullptr ? *standIns.random : machine.random, machine.idler,
+                    standIns.locks != nullptr ? *standIns.locks : machine.locks};
   const int code = noDirectory ? ReportRunTimeError(platform, *noDirectory) : RunToExitCode(platform, line);
   real.finish();
   return code;

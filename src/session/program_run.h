@@ -32,6 +32,7 @@ int RunToExitCode(Platform& platform, const CommandLine& line);
 struct ProgramStandIns {
   Random* random = nullptr;  // scripted draws instead of the machine's random source
   std::optional<int64_t> outputStallLimitMs;  // a shorter wait on a caller who does not read
+  FileLocks* locks = nullptr;  // file locks between nodes that hold nothing
 };
 
 // The whole program on the real machine.

@@ -5,51 +5,25 @@
 
 #include "config/configure_games.h"
 #include "data/door_log.h"
+#include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
-#include "data/record_file.h"
+#include "data/node_store.h"
 #include "door.h"
 #include "draw/process_draws.h"
 #include "platform/program_end.h"
 #include "session/door_session.h"
 #include "util/text.h"
 
-namespace {
-
-void CreateTicketsFileIfMissing() {
-  if (FileExists(kTicketsFile)) return;
-  RecordFile::Create(kTicketsFile, TicketRecord::kSize).close();
-}
-
-GameConfig LoadConfig() {
-  RecordFile file = RecordFile::OpenForReading(kConfigFile, GameConfig::kSize);
-  std::array<uint8_t, GameConfig::kSize> bytes;
-  file.read(bytes);
-  file.close();
-  return decodeGameConfig(bytes);
-}
-
-// A first run starts both raffle periods at ticket number 1000.
-RaffleCounters LoadOrCreateCounters() {
-  std::array<uint8_t, RaffleCounters::kSize> bytes;
-  if (FileExists(kCountersFile)) {
-    RecordFile file = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
-    file.seek(0);
-    file.read(bytes);
-    file.close();
-    return decodeRaffleCounters(bytes);
-  }
-  const RaffleCounters fresh{0, 0, 1000, 1000};
-  CreateFileHolding(kCountersFile, encode(fresh));  // a part of the record would fail every later start
-  return fresh;
-}
-
-}  // namespace
-
 void StartUp(Door& door, std::string_view firstArgument) {
   door.config = GameConfig{};
-  CreateTicketsFileIfMissing();
-  if (FileExists(kConfigFile)) door.config = LoadConfig();
+  // No line is open yet: a wait for another node's lock is for the sysop's log alone.
+  const LockTalk talk = SysopLockTalk(door.platform.console);
+  {
+    GameLock lock(door.platform, talk);
+    CreateTicketsFileIfMissing();
+    if (FileExists(kConfigFile)) door.config = LoadConfig();
+  }
 
   const std::string mode = UpperText(firstArgument);
   if (mode == "/P") {
@@ -60,7 +34,10 @@ void StartUp(Door& door, std::string_view firstArgument) {
     throw ProgramEnd{exit_code::kNormal, "draw done"};
   }
 
-  door.counters = LoadOrCreateCounters();
+  {
+    GameLock lock(door.platform, talk, GameLock::Counters::kCreateWhenMissing);
+    door.counters = LoadOrCreateCounters(lock.createdCounters());
+  }
   if (!FileExists(kConfigFile) && mode != "/C") {
     SendRemoteCallerBack(door);
     SetDoorLogMode("config");

@@ -142,7 +142,10 @@ CallerConnection::CallerConnection(const std::string& directory, const std::vect
   if (options.doorSendBufferBytes > 0) {
     setsockopt(pair[1], SOL_SOCKET, SO_SNDBUF, &options.doorSendBufferBytes, sizeof options.doorSendBufferBytes);
   }
-  errorsPath_ = directory + "/../" + std::filesystem::path(directory).filename().string() + ".stderr";
+  // Numbered, so several connections to one directory keep their errors apart.
+  static int connections = 0;
+  errorsPath_ = directory + "/../" + std::filesystem::path(directory).filename().string() + "." +
+                std::to_string(++connections) + ".stderr";
   const int err = open(errorsPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   const std::string binary = options.binary.empty() ? std::string(ZGAME_BINARY) : options.binary;
   std::vector<char*> argv = ArgumentVector(binary, arguments);

@@ -72,6 +72,10 @@ class CallerConnection {
   const std::string& received() const { return received_; }
   // Everything received from `offset` on.
   std::string receivedSince(size_t offset) const { return received_.substr(offset); }
+  // Reads what has arrived, waiting up to `timeoutMs` for the first bytes: for a test that
+  // serves several connections in turn.
+  void receive(int timeoutMs) { readAvailable(timeoutMs); }
+  bool lineOpen() const { return fd_ >= 0; }  // false once the program closed its end
   void hangUp();  // closes the caller's end
   // Waits for the process to end, reading what it still sends; returns its exit code.
   int wait(int timeoutMs = 20000);

@@ -37,5 +37,7 @@ class EnvironmentRandom : public Random {
 
 int main(int argc, char** argv) {
   EnvironmentRandom random;
-  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), ProgramStandIns{.random = &random, .outputStallLimitMs = std::nullopt});
+  ProgramStandIns standIns;
+  standIns.random = &random;
+  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), standIns);
 }

@@ -8,6 +8,7 @@
 #include "session/program_run.h"
 
 int main(int argc, char** argv) {
-  return RunProgram(std::vector<std::string>(argv + 1, argv + argc),
-                    ProgramStandIns{.random = nullptr, .outputStallLimitMs = ZGAME_TEST_OUTPUT_STALL_MS});
+  ProgramStandIns standIns;
+  standIns.outputStallLimitMs = ZGAME_TEST_OUTPUT_STALL_MS;
+  return RunProgram(std::vector<std::string>(argv + 1, argv + argc), standIns);
 }

@@ -1,0 +1,56 @@
+#include "data/game_lock.h"
+
+#include <string>
+
+#include "data/bank_files.h"
+#include "data/bank_records.h"
+#include "data/door_log.h"
+#include "data/lottery_files.h"
+#include "platform/program_end.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr LockPatience kPatience{};
+
+// Nothing has been written when this is called: every critical section takes its lock
+// before its first write, so giving up leaves no change half made.
+[[noreturn]] void GiveUp(const LockTalk& talk, const std::string& what) {
+  LogEvent("gave up: " + what + " stayed locked by another node for " +
+           std::to_string(kPatience.giveUpAfterMilliseconds / 1000) + " seconds");
+  if (talk.givingUp) talk.givingUp();
+  throw ProgramEnd{exit_code::kLockTimeout, "lock wait"};
+}
+
+void Lock(Platform& platform, DosFile& file, int64_t start, int64_t length, const LockTalk& talk,
+          const std::string& what) {
+  if (!platform.locks.lock(file, start, length, kPatience, talk.pleaseWait)) GiveUp(talk, what);
+}
+
+}  // namespace
+
+GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) {
+  const bool exists = FileExists(kCountersFile);
+  if (!exists && counters == Counters::kMustExist) return;
+  file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
+  created_ = !exists;
+  Lock(platform, file_, kGameLockByte, 1, talk, "the game lock");
+}
+
+BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)
+    : file_(kBankAccountsFile, DosFile::Mode::kOpenExisting) {
+  constexpr auto kSize = static_cast<int64_t>(BankAccountRecord::kSize);
+  Lock(platform, file_, int64_t{recordIndex} * kSize, kSize, talk, "the caller's DEPOSIT.DAT record");
+}
+
+LockTalk SysopLockTalk(LocalConsole& console) {
+  return LockTalk{
+      [] { LogEvent("waiting for another node to release the lottery files"); },
+      [&console] {
+        const std::string line = "The lottery files stayed locked by another node; the run ends.";
+        console.write(line);
+        console.writeLineEnd();
+        console.noteForSysop(line);
+      },
+  };
+}

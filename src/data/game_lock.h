@@ -1,0 +1,57 @@
+#pragma once
+// The locks of the node-file store. Nodes sharing one door directory change the shared
+// files (GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, the bank door's DEPOSIT.DAT and
+// BANKBOOK.DAT) only while they hold the game lock: lock, read the record again, change
+// it, write it, unlock. A lock is never held while a caller's key is awaited.
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/file_system.h"
+#include "platform/platform.h"
+
+// What a run says while it waits for a lock, and before it gives up.
+struct LockTalk {
+  std::function<void()> pleaseWait;  // once, after half a second of waiting
+  std::function<void()> givingUp;    // the run then ends with exit_code::kLockTimeout
+};
+
+// The byte of GAMEDATA.DAT that the game lock covers: far past the file's end, so the lock
+// never touches the counters' bytes. GAMEDATA.DAT is never renamed or removed (the purge
+// replaces TICKETS.DAT), so every run locks the same file.
+inline constexpr int64_t kGameLockByte = int64_t{1} << 40;
+
+// Holds the game lock from construction to destruction. When GAMEDATA.DAT is missing (it is
+// created at start-up; gone means removed behind the door's back) there is nothing to lock
+// and the operation under it fails where it always did.
+class GameLock {
+ public:
+  enum class Counters { kMustExist, kCreateWhenMissing };
+  GameLock(Platform& platform, const LockTalk& talk, Counters counters = Counters::kMustExist);
+  GameLock(const GameLock&) = delete;
+  GameLock& operator=(const GameLock&) = delete;
+
+  // True when this lock's open created GAMEDATA.DAT: it is empty and waits for its first record.
+  bool createdCounters() const { return created_; }
+
+ private:
+  DosFile file_;  // closing it releases the lock
+  bool created_ = false;
+};
+
+// A write lock on the caller's record in DEPOSIT.DAT while this run changes it, taken
+// under the game lock. The bank door takes no lock of ours; the range keeps out only
+// programs that lock that record with fcntl.
+class BankRecordLock {
+ public:
+  BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk);
+  BankRecordLock(const BankRecordLock&) = delete;
+  BankRecordLock& operator=(const BankRecordLock&) = delete;
+
+ private:
+  DosFile file_;
+};
+
+// For runs without a caller (the draw run, start-up before the line is open): the wait and
+// a give-up go to the door log, the give-up also to the local console and the sysop.
+LockTalk SysopLockTalk(LocalConsole& console);

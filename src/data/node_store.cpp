@@ -1,0 +1,90 @@
+#include "data/node_store.h"
+
+#include <array>
+
+#include "data/bank_files.h"
+#include "data/lottery_files.h"
+#include "data/record_file.h"
+#include "platform/program_end.h"
+#include "util/text.h"
+
+namespace {
+
+template <typename Record, typename Decode>
+Record LoadRecord(const char* fileName, int32_t recordIndex, Decode decode) {
+  RecordFile file = RecordFile::Open(fileName, Record::kSize);
+  std::array<uint8_t, Record::kSize> bytes;
+  file.seek(recordIndex);
+  file.read(bytes);
+  file.close();
+  return decode(std::span<const uint8_t, Record::kSize>(bytes));
+}
+
+
+}  // namespace
+
+GameConfig LoadConfig() {
+  // Only read here: a sysop may protect it against writing.
+  RecordFile file = RecordFile::OpenForReading(kConfigFile, GameConfig::kSize);
+  std::array<uint8_t, GameConfig::kSize> bytes;
+  file.read(bytes);
+  file.close();
+  return decodeGameConfig(bytes);
+}
+
+RaffleCounters LoadCounters() { return LoadRecord<RaffleCounters>(kCountersFile, 0, decodeRaffleCounters); }
+
+void SaveCounters(const RaffleCounters& counters) {
+  RecordFile file = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
+  file.writeAt(0, encode(counters));
+  file.close();
+}
+
+RaffleCounters LoadOrCreateCounters(bool justCreated) {
+  if (justCreated) {
+    RecordFile file = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
+    if (file.byteLength() == 0) {
+      const RaffleCounters fresh{0, 0, 1000, 1000};
+      try {
+        file.append(encode(fresh));
+        file.close();
+      } catch (const RunTimeError&) {
+        // An empty or partial GAMEDATA.DAT would fail every later start: none at all, and
+        // the next run makes it again.
+        try {
+          EraseFile(kCountersFile);
+        } catch (const RunTimeError&) {
+        }
+        throw;
+      }
+      return fresh;
+    }
+    file.close();
+  }
+  return LoadCounters();
+}
+
+void CreateTicketsFileIfMissing() {
+  if (FileExists(kTicketsFile)) return;
+  RecordFile::Create(kTicketsFile, TicketRecord::kSize).close();
+}
+
+BankAccountRecord LoadBankAccount(int32_t recordIndex) {
+  return LoadRecord<BankAccountRecord>(kBankAccountsFile, recordIndex, decodeBankAccount);
+}
+
+LotteryAccount LoadLotteryAccount(int32_t recordIndex) {
+  return LoadRecord<LotteryAccount>(kAccountsFile, recordIndex, decodeLotteryAccount);
+}
+
+void RefreshBankAccount(BankAccountRecord& held, const std::optional<BankAccountRecord>& seen, int32_t recordIndex) {
+  if (!seen) return;
+  const BankAccountRecord onDisk = LoadBankAccount(recordIndex);
+  if (!(onDisk == *seen)) held = onDisk;
+}
+
+void RefreshLotteryAccount(LotteryAccount& held, const std::optional<LotteryAccount>& seen, int32_t recordIndex) {
+  if (!seen) return;
+  const LotteryAccount onDisk = LoadLotteryAccount(recordIndex);
+  if (!(onDisk == *seen)) held = onDisk;
+}

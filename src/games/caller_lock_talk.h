@@ -1,0 +1,10 @@
+#pragma once
+// What the caller reads while his session waits for another node's lock.
+
+#include "data/game_lock.h"
+
+struct Door;
+
+// "Please wait..." once after half a second, however many locks the section waits for; a
+// plain line before a run that waited a minute ends.
+LockTalk CallerLockTalk(Door& door);

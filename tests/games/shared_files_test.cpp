@@ -1,0 +1,286 @@
+// Sessions on several nodes at once: each change of a shared file builds on what another
+// node wrote, and a lock not had in time ends the run before anything is written.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <utility>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/door_log.h"
+#include "data/lottery_records.h"
+#include "door.h"
+#include "fakes/fake_platform.h"
+#include "fakes/node_records.h"
+#include "games/purchase_menu.h"
+#include "games/ticket_review.h"
+#include "games/transfer_winnings.h"
+#include "platform/program_end.h"
+
+namespace {
+
+int32_t Le32At(const Bytes& bytes, std::size_t offset) {
+  return static_cast<int32_t>(bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 |
+                              static_cast<uint32_t>(bytes[offset + 3]) << 24);
+}
+
+// A caller on line on his own node: his own fake machine, sharing the door directory.
+struct Node {
+  Node(const std::string& name, int32_t index) {
+    door.session.commPort = 1;
+    door.session.callerName = name;
+    door.session.minutesLeft = 60;
+    door.session.minutesLeftText = "60";
+    door.session.securityLevel = 20;
+    door.lottery = decodeLotteryAccount(std::span<const uint8_t, 60>(ReadFileBytes("USERDATA.DAT").data() + 60 * index, 60));
+    door.lotteryIndex = index;
+    const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
+    std::copy(bank.begin() + 151 * index, bank.begin() + 151 * (index + 1), door.bank.raw.begin());
+    door.bankIndex = index;
+    door.lotterySeen = door.lottery;
+    door.bankSeen = door.bank;
+    door.config.price(GameKind::DailyPick3) = {1, 10, 1, 0};
+    door.config.price(GameKind::WeeklyRaffle) = {2, 20, 0, 0};
+  }
+  FakePlatform fake;
+  Door door{fake.platform};
+};
+
+// Every caller's accounts, DEPOSIT.CFG and DEPOSIT.SEC for a transfer, the counters and no ticket.
+void WriteNode(const std::vector<std::string>& callers, int32_t bankTime, int32_t lotteryTime) {
+  Bytes bank, accounts;
+  for (const std::string& name : callers) {
+    bank = Cat({bank, BankBytes(name, bankTime, 100000, 0x31)});
+    accounts = Cat({accounts, AccountBytes(name, 0, 0, 0, 0, lotteryTime, 0)});
+  }
+  WriteFileBytes("DEPOSIT.DAT", bank);
+  WriteFileBytes("USERDATA.DAT", accounts);
+  WriteFileBytes("DEPOSIT.CFG", Bytes(304, 7));
+  WriteFileBytes("DEPOSIT.SEC", LimitBytes(20, 1000000, 1000000));
+  WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
+  WriteFileBytes("TICKETS.DAT", {});
+}
+
+template <typename Body>
+void AtOnce(std::vector<std::unique_ptr<Node>>& nodes, Body body) {
+  std::vector<std::thread> threads;
+  for (auto& node : nodes) threads.emplace_back([&node, &body] {
+    try {
+      body(*node);
+    } catch (const ProgramEnd& end) {
+      ADD_FAILURE() << "a session ended with " << end.code;
+    }
+  });
+  for (std::thread& thread : threads) thread.join();
+}
+
+TEST(SharedFiles, FourNodesBuyingAtOnceNumberEveryRaffleTicketOnceAndPayForEach) {
+  TemporaryDirectory directory;
+  constexpr int kNodes = 4;
+  constexpr int kRounds = 15;
+  std::vector<std::string> callers;
+  for (int i = 0; i < kNodes; ++i) callers.push_back("Caller " + std::to_string(i));
+  WriteNode(callers, 1000, 0);
+  std::vector<std::unique_ptr<Node>> nodes;
+  for (int i = 0; i < kNodes; ++i) nodes.push_back(std::make_unique<Node>(callers[i], i));
+  std::string keys;
+  for (int round = 0; round < kRounds; ++round) keys += "cw\rad123y\r";
+  for (auto& node : nodes) node->fake.line.type(keys + "-");
+
+  AtOnce(nodes, [](Node& node) { PurchaseMenu(node.door); });
+
+  const Bytes tickets = ReadFileBytes("TICKETS.DAT");
+  ASSERT_EQ(tickets.size(), 57u * kNodes * kRounds * 2);
+  std::multiset<int32_t> numbers;
+  for (std::size_t at = 0; at < tickets.size(); at += 57)
+    if (tickets[at + 38] == 6) numbers.insert(Le32At(tickets, at + 39));
+  std::multiset<int32_t> expected;
+  for (int32_t n = 1000; n < 1000 + kNodes * kRounds; ++n) expected.insert(n);
+  EXPECT_EQ(numbers, expected);
+  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CounterBytes(kNodes * kRounds, 0, 1000 + kNodes * kRounds, 1000));
+  const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
+  const Bytes accounts = ReadFileBytes("USERDATA.DAT");
+  for (int i = 0; i < kNodes; ++i) {
+    SCOPED_TRACE(callers[i]);
+    EXPECT_EQ(Le32At(bank, 151 * i + 40), 1000 - 3 * kRounds);
+    EXPECT_EQ(Le32At(accounts, 60 * i + 36), 3 * kRounds);  // minutes spent
+  }
+}
+
+// One caller on two nodes: one session collects his prizes while the other moves minutes
+// into the bank, one at a time. Every minute credited or moved is in the files.
+TEST(SharedFiles, TwoSessionsOfOneCallerCreditingAndTransferringLoseNoMinute) {
+  TemporaryDirectory directory;
+  WriteNode({"John Doe"}, 500, 100);
+  constexpr int kWinners = 30;
+  constexpr int kMoves = 20;
+  Bytes tickets;
+  for (int i = 0; i < kWinners; ++i) tickets = Cat({tickets, TicketBytes("John Doe", 4, 1, 0, 1, 10, "123")});
+  WriteFileBytes("TICKETS.DAT", tickets);
+  std::vector<std::unique_ptr<Node>> nodes;
+  nodes.push_back(std::make_unique<Node>("John Doe", 0));
+  nodes.push_back(std::make_unique<Node>("John Doe", 0));
+  nodes[0]->fake.line.type("yyy\r");
+  std::string moves;
+  for (int i = 0; i < kMoves; ++i) moves += "1\r\r";
+  nodes[1]->fake.line.type(moves);
+
+  Node& reviewing = *nodes[0];
+  Node& moving = *nodes[1];
+  std::thread review([&] { ReviewTickets(reviewing.door); });
+  std::thread transfer([&] {
+    for (int i = 0; i < kMoves; ++i) TransferWinnings(moving.door);
+  });
+  review.join();
+  transfer.join();
+
+  const Bytes accounts = ReadFileBytes("USERDATA.DAT");
+  EXPECT_EQ(Le32At(accounts, 40), kWinners);                  // minutes won
+  EXPECT_EQ(Le32At(accounts, 52), 100 + kWinners - kMoves);   // minutes left to move
+  EXPECT_EQ(Le32At(ReadFileBytes("DEPOSIT.DAT"), 40), 500 + kMoves);
+  EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT").size(), 121u * 3 * kMoves);
+  const Bytes after = ReadFileBytes("TICKETS.DAT");
+  for (std::size_t at = 0; at < after.size(); at += 57) EXPECT_EQ(after[at + 37], 5) << "ticket " << at / 57;
+}
+
+// Locks that another node never lets go: each wait tells once and runs out.
+class HeldElsewhere : public FileLocks {
+ public:
+  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>& notice) override {
+    if (notice) notice();
+    return false;
+  }
+};
+
+TEST(SharedFiles, ASaleThatNeverGetsTheLockTellsTheCallerAndEndsWithNothingWritten) {
+  TemporaryDirectory directory;
+  WriteNode({"John Doe"}, 1000, 0);
+  const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
+  const Bytes accounts = ReadFileBytes("USERDATA.DAT");
+  const Bytes counters = ReadFileBytes("GAMEDATA.DAT");
+  Node node("John Doe", 0);
+  HeldElsewhere held;
+  Platform& fake = node.fake.platform;
+  Platform locked{fake.fossil, fake.console, fake.clock, fake.random, fake.idler, held};
+  Door door{locked};
+  door.session = node.door.session;
+  door.config = node.door.config;
+  door.lottery = node.door.lottery;
+  door.bank = node.door.bank;
+  node.fake.line.type("cw");
+  StartDoorLog(node.fake.clock, 4, "door");
+
+  const int code = ExitCodeOf([&] { PurchaseMenu(door); });
+  StopDoorLog();
+
+  EXPECT_EQ(code, exit_code::kLockTimeout);
+  const std::string& sent = node.fake.line.sent();
+  const std::string tail = "w\r\nPlease wait...\r\nThe lottery is busy on another node.  Please try again later.\r\n";
+  ASSERT_GE(sent.size(), tail.size());
+  EXPECT_EQ(sent.substr(sent.size() - tail.size()), tail);
+  EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), accounts);
+  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), counters);
+  EXPECT_TRUE(ReadFileBytes("TICKETS.DAT").empty());
+  const Bytes log = ReadFileBytes("ZGAME.LOG");
+  const std::string logText(log.begin(), log.end());
+  EXPECT_NE(logText.find(" 4 door gave up: the game lock stayed locked by another node for 60 seconds\n"),
+            std::string::npos)
+      << logText;
+}
+
+// Locks had only after a wait long enough to be told of, each one.
+class HadAfterAWait : public FileLocks {
+ public:
+  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>& notice) override {
+    if (notice) notice();
+    return true;
+  }
+};
+
+// A sale waits for the game lock and then for the caller's bank record: one "Please wait...".
+TEST(SharedFiles, ASaleThatWaitsForTwoLocksTellsTheCallerOnce) {
+  TemporaryDirectory directory;
+  WriteNode({"John Doe"}, 1000, 0);
+  Node node("John Doe", 0);
+  HadAfterAWait slow;
+  Platform& fake = node.fake.platform;
+  Platform waiting{fake.fossil, fake.console, fake.clock, fake.random, fake.idler, slow};
+  Door door{waiting};
+  door.session = node.door.session;
+  door.config = node.door.config;
+  door.lottery = node.door.lottery;
+  door.bank = node.door.bank;
+  node.fake.line.type("cw\r-");
+
+  PurchaseMenu(door);
+
+  const std::string& sent = node.fake.line.sent();
+  EXPECT_NE(sent.find("w\r\nPlease wait...\r\nTicket Sold."), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("Please wait..."), sent.rfind("Please wait..."));
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT").size(), 57u);
+}
+
+// Runs `action` once, the first time the session waits for the caller.
+class FirstWaitRuns : public IdleWait {
+ public:
+  FirstWaitRuns(IdleWait& wait, std::function<void()> action) : wait_(wait), action_(std::move(action)) {}
+  void idle(Deadline deadline) override {
+    if (action_) std::exchange(action_, nullptr)();
+    wait_.idle(deadline);
+  }
+
+ private:
+  IdleWait& wait_;
+  std::function<void()> action_;
+};
+
+// A draw run's purge while the pager waits renumbers the file: the next page goes on with
+// the caller's next ticket, none shown twice and none left out.
+TEST(SharedFiles, AfterAPurgeDuringTheMoreWaitTheReviewGoesOnWithTheNextTicket) {
+  TemporaryDirectory directory;
+  WriteNode({"John Doe"}, 0, 0);
+  Bytes tickets;
+  for (int i = 0; i < 21; ++i) {
+    tickets = Cat({tickets, TicketBytes("Jane Roe", 3, 1, 0, 1, 1, "000")});  // purged tonight
+    tickets = Cat({tickets, TicketBytes("John Doe", 1, 1, 0, 1, 1, std::to_string(100 + i))});
+  }
+  tickets = Cat({tickets, TicketBytes("John Doe", 2, 1, 0, 1, 1, "777"), TicketBytes("John Doe", 1, 1, 0, 1, 1, "888")});
+  WriteFileBytes("TICKETS.DAT", tickets);
+  Node node("John Doe", 0);
+  // As the purge does it: the tickets still waiting or unseen, written apart and renamed over.
+  FirstWaitRuns purgeFirst(node.fake.idler, [] {
+    const Bytes before = ReadFileBytes("TICKETS.DAT");
+    Bytes kept;
+    for (std::size_t at = 0; at < before.size(); at += 57)
+      if (before[at + 37] != 3) kept.insert(kept.end(), before.begin() + at, before.begin() + at + 57);
+    WriteFileBytes("TEMPDEL!.DAT", kept);
+    std::filesystem::rename("TEMPDEL!.DAT", "TICKETS.DAT");
+  });
+  Platform& fake = node.fake.platform;
+  Platform waiting{fake.fossil, fake.console, fake.clock, fake.random, purgeFirst};
+  Door door{waiting};
+  door.session = node.door.session;
+  door.lottery = node.door.lottery;
+  node.fake.line.type("y", 1000).type("\r");
+
+  ReviewTickets(door);
+
+  const std::string& sent = node.fake.line.sent();
+  const std::string pageTwo = sent.substr(sent.find("More? [Y,n]: ") + 13);
+  EXPECT_EQ(pageTwo, "y\r\n"
+                     "Daily Pick 3                  Numbers: 777    Losing Ticket.\r\n"
+                     "Daily Pick 3                  Numbers: 888    Not Yet Processed\r\n"
+                     "Press ENTER to continue...\r\n");
+  const Bytes after = ReadFileBytes("TICKETS.DAT");
+  ASSERT_EQ(after.size(), 57u * 23);
+  EXPECT_EQ(after[57 * 21 + 37], 3);  // the losing ticket, seen at its new place
+}
+
+}  // namespace
