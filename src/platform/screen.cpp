@@ -111,7 +111,7 @@ void Screen::lineFeed() {
 }
 
 void Screen::scrollUp() {
-  top_ = (top_ + 1) % kRows;
+  top_ = top_ + 1 == kRows ? 0 : top_ + 1;
   Cell* last = rowStart(kRows);
   std::fill(last, last + kColumns, Cell{' ', attribute_});
 }

@@ -59,7 +59,10 @@ class Screen {
 
  private:
   Cell* rowStart(int row) { return cells_.data() + physicalRow(row) * kColumns; }
-  int physicalRow(int row) const { return (top_ + row - 1) % kRows; }
+  int physicalRow(int row) const {
+    const int physical = top_ + row - 1;  // below 2 * kRows, so no division is needed
+    return physical < kRows ? physical : physical - kRows;
+  }
   void putGlyphs(std::string_view glyphs);
   void lineFeed();
   void scrollUp();
