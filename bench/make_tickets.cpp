@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
     std::perror("TICKETS.DAT");
     return 1;
   }
-  // State by position: 40% waiting, 20% lost, 20% lost and seen, 10% won, 10% credited.
-  constexpr uint8_t kStates[10] = {1, 1, 1, 1, 2, 2, 3, 3, 4, 5};
+  // State by position: most waiting (60%), then 10% each lost, lost and seen, won, credited.
+  constexpr uint8_t kStates[10] = {1, 1, 1, 2, 1, 1, 3, 4, 1, 5};
   int32_t weeklySold = 0;
   int32_t monthlySold = 0;
   uint32_t seed = 12345;
