@@ -1,63 +1,74 @@
 #!/usr/bin/env bash
-# Times a nightly draw run (`zgame /P`) over a million tickets, next to a plain `cp` of the
-# same TICKETS.DAT, and reports the run's peak memory.
-# Usage: bench/draw_run.sh [path/to/zgame]   (default build/zgame)
+# Times the nightly draw run (`zgame /P`, report to a file) over 1,000,000 and 4,000,000
+# tickets as whole processes, each run paired with two references on the same files: `cp`
+# of TICKETS.DAT, and the least work a draw must do (dd reads and writes the ticket file,
+# cat writes a report as long as the draw's). Prints the median of the pairs' ratios and
+# the draw's peak memory by GNU time. With BASELINE=path/to/an/earlier/zgame that build is
+# timed in the same pairs, for the figures before a change.
+# Usage: bench/draw_run.sh [path/to/zgame]   (default build/zgame; SIZES, RUNS override)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 binary=$(realpath "${1:-build/zgame}")
-tickets=${TICKETS:-1000000}
+baseline=${BASELINE:+$(realpath "$BASELINE")}
+sizes=${SIZES:-1000000 4000000}
+runs=${RUNS:-5}
 [[ -x $binary ]] || { echo "no zgame binary at $binary" >&2; exit 1; }
+[[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is needed for the peak memory" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zgame-draw-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+source "$here/timing.sh"
+make_tickets=$(bench_tool make_tickets)
 
-# The node's files come from bench/make_tickets (built next to the binary when the bench
-# targets are configured, else compiled here).
-make_tickets=$(dirname "$binary")/bench/make_tickets
-if [[ ! -x $make_tickets ]]; then
-  make_tickets=$work/make_tickets
-  c++ -O2 -std=c++20 -o "$make_tickets" "$here/make_tickets.cpp"
-fi
-(cd "$work" && "$make_tickets" "$tickets")
-size=$(stat -c %s "$work/TICKETS.DAT")
+node=$work/node
+pristine=$work/pristine
+restore() {
+  rm -rf "$node"
+  cp -r "$pristine" "$node"
+}
+draw() { (cd "$node" && exec "$1" /P >"$node/draw.log" 2>"$node/draw.err"); }
+copy() { cp "$node/TICKETS.DAT" "$node/COPY.DAT"; }
+least_work() {
+  dd if="$node/TICKETS.DAT" of="$node/COPY.DAT" bs=1M status=none
+  cat "$work/report.txt" >"$node/REPORT.TXT"
+}
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+printf '%-10s %-22s %10s %10s %12s %12s\n' tickets run "wall s" "peak MiB" "x cp" "x least work"
+for tickets in $sizes; do
+  rm -rf "$pristine" && mkdir -p "$pristine"
+  (cd "$pristine" && "$make_tickets" "$tickets")
+  # One run untimed: it warms the cache and gives the report the reference writes.
+  restore && draw "$binary" && cp "$node/draw.log" "$work/report.txt"
 
-start=$(now)
-cp "$work/TICKETS.DAT" "$work/COPY.DAT"
-copy_seconds=$(elapsed "$start" "$(now)")
-rm -f "$work/COPY.DAT"
+  declare -A ratio_cp=() ratio_least=() wall=()
+  for ((run = 1; run <= runs; run++)); do
+    for who in current ${baseline:+baseline}; do
+      program=$binary
+      [[ $who == baseline ]] && program=$baseline
+      restore
+      drawn=$(seconds draw "$program")
+      copied=$(seconds copy)
+      floor=$(seconds least_work)
+      wall[$who]+="$drawn "
+      ratio_cp[$who]+="$(divide "$drawn" "$copied") "
+      ratio_least[$who]+="$(divide "$drawn" "$floor") "
+    done
+    wall[cp]+="$copied "
+    wall[least]+="$floor "
+  done
 
-if [[ -x /usr/bin/time ]]; then
-  measure=(/usr/bin/time -v -o "$work/usage.txt")
-else
-  peak_memory=$(dirname "$binary")/bench/peak_memory
-  if [[ ! -x $peak_memory ]]; then
-    peak_memory=$work/peak_memory
-    c++ -O2 -std=c++20 -o "$peak_memory" "$here/peak_memory.cpp"
-  fi
-  measure=("$peak_memory")
-fi
-
-start=$(now)
-status=0
-(cd "$work" && "${measure[@]}" "$binary" /P >"$work/draw.log" 2>"$work/draw.err") || status=$?
-draw_seconds=$(elapsed "$start" "$(now)")
-if [[ ! -x /usr/bin/time ]]; then cp "$work/draw.err" "$work/usage.txt"; fi
-if ((status != 0)); then
-  echo "zgame /P failed with exit code $status:" >&2
-  cat "$work/draw.err" >&2
-  exit 1
-fi
-
-peak_kib=$(awk -F': *' '/Maximum resident set size/ { print $2 }' "$work/usage.txt")
-log_lines=$(wc -l <"$work/draw.log")
-
-printf 'tickets:       %d (%d bytes)\n' "$tickets" "$size"
-printf 'cp:            %s s\n' "$copy_seconds"
-printf 'zgame /P:      %s s  (%d log lines, %d tickets kept)\n' "$draw_seconds" "$log_lines" \
-  $(($(stat -c %s "$work/TICKETS.DAT") / 57))
-printf 'ratio:         %s x cp\n' "$(awk -v d="$draw_seconds" -v c="$copy_seconds" 'BEGIN { printf "%.1f", (c > 0 ? d / c : 0) }')"
-printf 'peak memory:   %.1f MiB (target below 16 MiB)\n' "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')"
+  for who in current ${baseline:+baseline}; do
+    program=$binary
+    [[ $who == baseline ]] && program=$baseline
+    restore
+    (cd "$node" && /usr/bin/time -v -o "$work/usage.txt" "$program" /P >/dev/null 2>&1)
+    peak=$(awk -F': *' '/Maximum resident set size/ { printf "%.1f", $2 / 1024 }' "$work/usage.txt")
+    printf '%-10s %-22s %10s %10s %12s %12s\n' "$tickets" "zgame /P ($who)" "$(median ${wall[$who]})" "$peak" \
+      "$(median ${ratio_cp[$who]})" "$(median ${ratio_least[$who]})"
+  done
+  printf '%-10s %-22s %10s\n' "$tickets" "cp" "$(median ${wall[cp]})"
+  printf '%-10s %-22s %10s\n' "$tickets" "dd + cat (least work)" "$(median ${wall[least]})"
+  printf '%-10s %-22s %10s\n' "" "(report $(stat -c %s "$work/report.txt") bytes, TICKETS.DAT $(stat -c %s "$pristine/TICKETS.DAT") bytes)" ""
+  unset ratio_cp ratio_least wall
+done

@@ -1,5 +1,6 @@
 // Writes a draw-run node into the current directory: TICKETS.DAT with `count` tickets
-// (default 1,000,000) in every state and kind, ZGAME.CFG scheduling every game for today,
+// (default 1,000,000) in every state and kind, then `own` waiting tickets of `owner` at the
+// very end (a caller whose review must read the whole file first), ZGAME.CFG scheduling every game for today,
 // and GAMEDATA.DAT matching the raffle tickets. Standalone, so the benchmark script can
 // build it with a bare compiler when the bench targets are not configured.
 
@@ -38,6 +39,8 @@ void WriteWhole(const char* name, const std::vector<uint8_t>& bytes) {
 
 int main(int argc, char** argv) {
   const long count = argc > 1 ? std::atol(argv[1]) : 1000000;
+  const std::string owner = argc > 3 ? argv[2] : "";
+  const long own = argc > 3 ? std::atol(argv[3]) : 0;
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -58,16 +61,17 @@ int main(int argc, char** argv) {
     std::perror("TICKETS.DAT");
     return 1;
   }
-  // State by position: 40% waiting, 20% lost, 20% lost and seen, 10% won, 10% credited.
-  constexpr uint8_t kStates[10] = {1, 1, 1, 1, 2, 2, 3, 3, 4, 5};
+  // State by position: most waiting (60%), then 10% each lost, lost and seen, won, credited.
+  constexpr uint8_t kStates[10] = {1, 1, 1, 2, 1, 1, 3, 4, 1, 5};
   int32_t weeklySold = 0;
   int32_t monthlySold = 0;
   uint32_t seed = 12345;
   std::vector<uint8_t> block;
   block.reserve(4096 * kTicketSize);
-  for (long i = 0; i < count; ++i) {
-    const uint8_t state = kStates[i % 10];
-    auto kind = static_cast<uint8_t>(i / 10 % 7 + 1);
+  for (long i = 0; i < count + own; ++i) {
+    const bool theirs = i >= count;
+    const uint8_t state = theirs ? 1 : kStates[i % 10];
+    auto kind = static_cast<uint8_t>(theirs ? 1 + i % 5 : i / 10 % 7 + 1);
     int32_t number = 0;
     if (kind == 6 || kind == 7) {
       int32_t& sold = kind == 6 ? weeklySold : monthlySold;
@@ -85,7 +89,7 @@ int main(int argc, char** argv) {
         numbers += static_cast<char>('0' + (seed >> 16) % 10);
       }
     }
-    PutCounted(block, 35, "Caller " + std::to_string(i % 5000));
+    PutCounted(block, 35, theirs ? owner : "Caller " + std::to_string(i % 5000));
     block.push_back(0);
     block.push_back(state);
     block.push_back(kind);
@@ -93,7 +97,7 @@ int main(int argc, char** argv) {
     PutInt32(block, kind);
     PutInt32(block, 10 * kind);
     PutCounted(block, 5, numbers);
-    if (block.size() >= 4096 * kTicketSize || i + 1 == count) {
+    if (block.size() >= 4096 * kTicketSize || i + 1 == count + own) {
       if (std::fwrite(block.data(), 1, block.size(), tickets) != block.size()) {
         std::perror("TICKETS.DAT");
         return 1;

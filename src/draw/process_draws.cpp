@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/byte_order.h"
@@ -18,10 +19,10 @@
 #include "draw/draw_bulletin.h"
 #include "draw/draw_tally.h"
 #include "draw/purge_tickets.h"
+#include "draw/stored_ticket.h"
 #include "draw/ticket_blocks.h"
 #include "util/number_text.h"
 #include "util/stamps.h"
-#include "util/text.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool IsKnownKind(uint8_t kind) { return kind >= 1 && kind <= 7; }
 
 bool IsRaffle(GameKind kind) { return kind == GameKind::WeeklyRaffle || kind == GameKind::MonthlyRaffle; }
 
-std::string GameName(GameKind kind) {
+std::string_view GameName(GameKind kind) {
   switch (kind) {
     case GameKind::DailyPick3: return "Daily Pick 3";
     case GameKind::WeeklyPick3: return "Weekly Pick 3";
@@ -62,7 +63,7 @@ bool IsDrawnToday(GameKind kind, const GameConfig& config, const DateTime& today
   return false;
 }
 
-void WriteLine(LocalConsole& console, const std::string& text) {
+void WriteLine(LocalConsole& console, std::string_view text) {
   console.write(text);
   console.writeLineEnd();
 }
@@ -93,16 +94,20 @@ WinningNumbers DrawWinningNumbers(Random& random, const RaffleCounters& counters
   return drawn;
 }
 
-bool IsWinner(GameKind kind, const TicketRecord& ticket, const WinningNumbers& drawn) {
-  if (kind == GameKind::WeeklyRaffle) return ticket.raffleNumber == drawn.weeklyRaffle;
-  if (kind == GameKind::MonthlyRaffle) return ticket.raffleNumber == drawn.monthlyRaffle;
-  return Trim(ticket.numbers.str()) == drawn.digits[static_cast<uint8_t>(kind) - 1];
+// The digits match with blanks on either side ignored, as the ticket screen trims them.
+bool IsWinner(GameKind kind, const StoredTicket& ticket, const WinningNumbers& drawn) {
+  if (kind == GameKind::WeeklyRaffle) return ticket.raffleNumber() == drawn.weeklyRaffle;
+  if (kind == GameKind::MonthlyRaffle) return ticket.raffleNumber() == drawn.monthlyRaffle;
+  std::string_view numbers = ticket.numbers();
+  while (!numbers.empty() && numbers.back() == ' ') numbers.remove_suffix(1);
+  while (!numbers.empty() && numbers.front() == ' ') numbers.remove_prefix(1);
+  return numbers == drawn.digits[static_cast<uint8_t>(kind) - 1];
 }
 
 std::string WinnerLine(Clock& clock, GameKind kind, const TicketRecord& ticket) {
   const std::string what = IsRaffle(kind) ? "TicketNumber: " + DecimalText(ticket.raffleNumber)
                                           : "Numbers: " + ticket.numbers.str();
-  return LongDate(clock) + ": WINNER : " + ticket.owner.str() + ": " + GameName(kind) + " : " + what;
+  return LongDate(clock) + ": WINNER : " + ticket.owner.str() + ": " + std::string(GameName(kind)) + " : " + what;
 }
 
 // The pot of a raffle period: the price of every ticket sold in it plus the extra prize.
@@ -114,77 +119,90 @@ void PayRafflePot(TicketRecord& ticket, GameKind kind, const RaffleCounters& cou
   ticket.kbAmount = Wrap32(sold * price.kbCost + price.kbPrize);
 }
 
-// A ticket still waiting for its draw: shows its line, and when its game is drawn today
-// settles it, logging a winner before the ticket goes back to the file.
-void EvaluateTicket(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally,
-                    TicketRecord& ticket) {
-  LocalConsole& console = door.platform.console;
-  std::string shown = ticket.owner.str() + " - ";
-  if (!IsKnownKind(ticket.kind)) {
+// The line of one ticket is built in `line`, which the run reuses so that a ticket costs
+// no allocation.
+struct Evaluation {
+  Door& door;
+  DateTime today;
+  const WinningNumbers& drawn;
+  DrawTally& tally;
+  std::string line;
+};
+
+// A ticket still waiting for its draw, settled in place in `slot`: shows its line, and when
+// its game is drawn today settles it, logging a winner before the ticket goes back to the
+// file.
+void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slot) {
+  const StoredTicket ticket(slot);
+  LocalConsole& console = run.door.platform.console;
+  std::string& shown = run.line;
+  shown.assign(ticket.owner());
+  shown += " - ";
+  if (!IsKnownKind(ticket.kind())) {
     console.write(shown);  // nothing more, not even a line end
     return;
   }
-  const auto kind = static_cast<GameKind>(ticket.kind);
-  shown += GameName(kind) + " - ";
-  if (!IsRaffle(kind)) shown += ticket.numbers.str() + " - ";
+  const auto kind = static_cast<GameKind>(ticket.kind());
+  shown += GameName(kind);
+  shown += " - ";
+  if (!IsRaffle(kind)) {
+    shown += ticket.numbers();
+    shown += " - ";
+  }
 
-  if (!IsDrawnToday(kind, door.config, today)) {
-    WriteLine(console, shown + "Not Processed Today.");
+  if (!IsDrawnToday(kind, run.door.config, run.today)) {
+    shown += "Not Processed Today.";
+    WriteLine(console, shown);
     return;
   }
-  tally.countEvaluated(kind);
-  if (!IsWinner(kind, ticket, drawn)) {
-    ticket.state = static_cast<uint8_t>(TicketState::Losing);
-    WriteLine(console, shown + "Loser.");
+  run.tally.countEvaluated(kind);
+  if (!IsWinner(kind, ticket, run.drawn)) {
+    shown += "Loser.";
+    WriteLine(console, shown);
+    SettleInPlace(slot, TicketState::Losing);
     return;
   }
-  WriteLine(console, shown + "Winner!");
-  LogWinner(door.platform.clock, WinnerLine(door.platform.clock, kind, ticket));
-  ticket.state = static_cast<uint8_t>(TicketState::Winning);
-  if (IsRaffle(kind)) PayRafflePot(ticket, kind, door.counters, door.config);
-  tally.countWinner(kind, ticket);
+  shown += "Winner!";
+  WriteLine(console, shown);
+  TicketRecord winner = decodeTicket(slot);
+  LogWinner(run.door.platform.clock, WinnerLine(run.door.platform.clock, kind, winner));
+  winner.state = static_cast<uint8_t>(TicketState::Winning);
+  if (IsRaffle(kind)) PayRafflePot(winner, kind, run.door.counters, run.door.config);
+  run.tally.countWinner(kind, winner);
+  const auto bytes = encode(winner);
+  std::copy(bytes.begin(), bytes.end(), slot.begin());
 }
 
-// Evaluates one block of tickets read from `firstIndex` on. Only tickets that were waiting
-// go back to the file, each run of them in one write, after every winner among them is
-// logged; tickets already drawn are never rewritten.
-void EvaluateBlock(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally,
-                   RecordFile& tickets, std::span<uint8_t> block, int64_t firstIndex, std::size_t records) {
-  std::size_t runStart = 0;
-  std::size_t runLength = 0;
-  const auto writeRun = [&] {
-    if (runLength > 0)
-      tickets.writeAt(firstIndex + static_cast<int64_t>(runStart),
-                      block.subspan(runStart * TicketRecord::kSize, runLength * TicketRecord::kSize));
-    runLength = 0;
-  };
-
+// Evaluates one block of tickets read from `firstIndex` on, and writes the block back in one
+// write once every winner in it is logged. Tickets already drawn go back with the very bytes
+// just read, which no reader can tell from not writing them: the run holds the game lock
+// from before the purge to after the counters are reset, so no caller changes a ticket
+// between this read and this write. A block without a waiting ticket is not written.
+void EvaluateBlock(Evaluation& run, RecordFile& tickets, std::span<uint8_t> block, int64_t firstIndex,
+                   std::size_t records) {
+  bool changed = false;
   for (std::size_t i = 0; i < records; ++i) {
     const auto slot = block.subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
-    const TicketRecord stored = decodeTicket(slot);
-    if (stored.state != static_cast<uint8_t>(TicketState::NotProcessed)) {
-      WriteLine(door.platform.console, stored.owner.str() + " - Already Processed.");
-      writeRun();
+    const StoredTicket stored(slot);
+    if (stored.state() != static_cast<uint8_t>(TicketState::NotProcessed)) {
+      run.line.assign(stored.owner());
+      run.line += " - Already Processed.";
+      WriteLine(run.door.platform.console, run.line);
       continue;
     }
-    TicketRecord ticket = stored;
-    EvaluateTicket(door, today, drawn, tally, ticket);
-    // An unchanged ticket keeps its stored bytes exactly, unused ones included.
-    if (!(ticket == stored)) {
-      const auto bytes = encode(ticket);
-      std::copy(bytes.begin(), bytes.end(), slot.begin());
-    }
-    if (runLength == 0) runStart = i;
-    ++runLength;
+    EvaluateTicket(run, slot);
+    changed = true;
   }
-  writeRun();
+  if (changed) tickets.writeAt(firstIndex, block.first(records * TicketRecord::kSize));
 }
 
 void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
+  Evaluation run{door, today, drawn, tally, {}};
+  run.line.reserve(128);
   RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
   std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
   ForEachTicketBlock(tickets, block, [&](int64_t firstIndex, std::size_t records) {
-    EvaluateBlock(door, today, drawn, tally, tickets, block, firstIndex, records);
+    EvaluateBlock(run, tickets, block, firstIndex, records);
   });
   tickets.close();
 }

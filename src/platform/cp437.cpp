@@ -52,6 +52,34 @@ constexpr std::array<char32_t, 256> BuildGlyphTable() {
 
 constexpr std::array<char32_t, 256> kGlyphs = BuildGlyphTable();
 
+// Every glyph lies in the Basic Multilingual Plane, so three bytes hold each.
+struct EncodedGlyph {
+  std::array<char, 3> bytes{};
+  uint8_t length = 0;
+};
+
+constexpr std::array<EncodedGlyph, 256> BuildUtf8Table() {
+  std::array<EncodedGlyph, 256> table{};
+  for (size_t byte = 0; byte < 256; ++byte) {
+    const char32_t code = kGlyphs[byte];
+    EncodedGlyph& out = table[byte];
+    if (code < 0x80) {
+      out.bytes = {static_cast<char>(code), 0, 0};
+      out.length = 1;
+    } else if (code < 0x800) {
+      out.bytes = {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0};
+      out.length = 2;
+    } else {
+      out.bytes = {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                   static_cast<char>(0x80 | (code & 0x3F))};
+      out.length = 3;
+    }
+  }
+  return table;
+}
+
+constexpr std::array<EncodedGlyph, 256> kUtf8 = BuildUtf8Table();
+
 }  // namespace
 
 char32_t Cp437Glyph(uint8_t byte) { return kGlyphs[byte]; }
@@ -82,9 +110,11 @@ void AppendUtf8(std::string& out, char32_t code) {
   }
 }
 
+std::string_view Cp437Utf8(uint8_t byte) { return {kUtf8[byte].bytes.data(), kUtf8[byte].length}; }
+
 std::string Cp437ToUtf8(const std::string& bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (unsigned char byte : bytes) AppendUtf8(out, Cp437Glyph(byte));
+  for (unsigned char byte : bytes) out += Cp437Utf8(byte);
   return out;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 char32_t Cp437Glyph(uint8_t byte);
 
@@ -12,5 +13,7 @@ char32_t Cp437Glyph(uint8_t byte);
 std::optional<uint8_t> Cp437FromUnicode(char32_t code);
 
 void AppendUtf8(std::string& out, char32_t code);
+// The glyph of `byte` already encoded as UTF-8 (one to three bytes).
+std::string_view Cp437Utf8(uint8_t byte);
 // A row of screen bytes as UTF-8 glyphs.
 std::string Cp437ToUtf8(const std::string& bytes);

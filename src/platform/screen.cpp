@@ -2,12 +2,23 @@
 
 #include <algorithm>
 
+namespace {
+
+bool IsControl(uint8_t byte) { return byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a'; }
+
+}  // namespace
+
 Screen::Screen() { cells_.fill(Cell{}); }
 
 const Screen::Cell& Screen::cell(int column, int row) const {
   column = std::clamp(column, 1, kColumns);
   row = std::clamp(row, 1, kRows);
-  return cells_[(row - 1) * kColumns + (column - 1)];
+  return cells_[physicalRow(row) * kColumns + (column - 1)];
+}
+
+std::span<const Screen::Cell, Screen::kColumns> Screen::rowCells(int row) const {
+  row = std::clamp(row, 1, kRows);
+  return std::span<const Cell, kColumns>(cells_.data() + physicalRow(row) * kColumns, kColumns);
 }
 
 void Screen::setForeground(int color) {
@@ -21,6 +32,7 @@ void Screen::setBackground(int color) {
 
 void Screen::clear() {
   cells_.fill(Cell{' ', attribute_});
+  top_ = 0;
   column_ = 1;
   row_ = 1;
 }
@@ -31,9 +43,8 @@ void Screen::moveCursor(int column, int row) {
 }
 
 void Screen::eraseToEndOfLine() {
-  for (int column = column_; column <= kColumns; ++column) {
-    cells_[(row_ - 1) * kColumns + (column - 1)] = Cell{' ', attribute_};
-  }
+  Cell* row = rowStart(row_);
+  std::fill(row + (column_ - 1), row + kColumns, Cell{' ', attribute_});
 }
 
 void Screen::put(uint8_t byte) {
@@ -52,12 +63,41 @@ void Screen::put(uint8_t byte) {
     default:
       break;
   }
-  cells_[(row_ - 1) * kColumns + (column_ - 1)] = Cell{byte, attribute_};
+  rowStart(row_)[column_ - 1] = Cell{byte, attribute_};
   if (column_ == kColumns) {
     column_ = 1;
     lineFeed();
   } else {
     ++column_;
+  }
+}
+
+void Screen::put(std::string_view text) {
+  while (!text.empty()) {
+    const auto control =
+        std::find_if(text.begin(), text.end(), [](char c) { return IsControl(static_cast<uint8_t>(c)); });
+    const auto glyphs = static_cast<std::size_t>(control - text.begin());
+    putGlyphs(text.substr(0, glyphs));
+    if (glyphs == text.size()) return;
+    put(static_cast<uint8_t>(text[glyphs]));
+    text.remove_prefix(glyphs + 1);
+  }
+}
+
+// A run without controls, copied a row's remainder at a time.
+void Screen::putGlyphs(std::string_view glyphs) {
+  while (!glyphs.empty()) {
+    const std::size_t room = static_cast<std::size_t>(kColumns - column_ + 1);
+    const std::size_t count = std::min(room, glyphs.size());
+    Cell* out = rowStart(row_) + (column_ - 1);
+    for (std::size_t i = 0; i < count; ++i) out[i] = Cell{static_cast<uint8_t>(glyphs[i]), attribute_};
+    glyphs.remove_prefix(count);
+    if (count == room) {
+      column_ = 1;
+      lineFeed();
+    } else {
+      column_ += static_cast<int>(count);
+    }
   }
 }
 
@@ -71,13 +111,15 @@ void Screen::lineFeed() {
 }
 
 void Screen::scrollUp() {
-  std::move(cells_.begin() + kColumns, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', attribute_});
+  top_ = top_ + 1 == kRows ? 0 : top_ + 1;
+  Cell* last = rowStart(kRows);
+  std::fill(last, last + kColumns, Cell{' ', attribute_});
 }
 
 std::string Screen::rowText(int row) const {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) text += static_cast<char>(cell(column, row).glyph);
+  std::string text(kColumns, ' ');
+  const auto cells = rowCells(row);
+  for (int column = 0; column < kColumns; ++column) text[column] = static_cast<char>(cells[column].glyph);
   return text;
 }
 

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 class ScreenObserver {
  public:
@@ -29,6 +31,8 @@ class Screen {
   Screen();
 
   const Cell& cell(int column, int row) const;  // 1-based
+  // A row's 80 cells, column 1 first (row clamped to the screen).
+  std::span<const Cell, kColumns> rowCells(int row) const;
   int cursorColumn() const { return column_; }
   int cursorRow() const { return row_; }
   uint8_t attribute() const { return attribute_; }
@@ -43,9 +47,8 @@ class Screen {
   // One byte of text at the cursor: CR, LF, BS and BEL are controls, every other byte is a
   // glyph. Writing in column 80 wraps at once; a line feed on row 25 scrolls.
   void put(uint8_t byte);
-  void put(const std::string& text) {
-    for (unsigned char c : text) put(c);
-  }
+  // The same as putting each byte in turn.
+  void put(std::string_view text);
 
   // A row's 80 glyph bytes.
   std::string rowText(int row) const;
@@ -55,10 +58,18 @@ class Screen {
   void setObserver(ScreenObserver* observer) { observer_ = observer; }
 
  private:
+  Cell* rowStart(int row) { return cells_.data() + physicalRow(row) * kColumns; }
+  int physicalRow(int row) const {
+    const int physical = top_ + row - 1;  // below 2 * kRows, so no division is needed
+    return physical < kRows ? physical : physical - kRows;
+  }
+  void putGlyphs(std::string_view glyphs);
   void lineFeed();
   void scrollUp();
 
+  // The rows are a ring: row 1 is the physical row `top_`, so a scroll moves no cells.
   std::array<Cell, kColumns * kRows> cells_;
+  int top_ = 0;
   int column_ = 1;
   int row_ = 1;
   uint8_t attribute_ = kLightGreyOnBlack;

@@ -20,7 +20,7 @@ void ScreenConsole::moveCursor(int column, int row) { screen_.moveCursor(column,
 
 void ScreenConsole::write(std::string_view text) {
   checkBreak();
-  for (unsigned char c : text) screen_.put(c);
+  screen_.put(text);
 }
 
 void ScreenConsole::writeLineEnd() {

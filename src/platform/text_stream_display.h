@@ -3,7 +3,8 @@
 // report): each row the cursor leaves by a line feed or a wrap is written as one UTF-8 line
 // without its trailing blanks.
 
-#include <string>
+#include <cstddef>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/screen_console.h"
@@ -26,7 +27,9 @@ class TextStreamDisplay : public Display, public ScreenObserver {
 
   int fd_;
   Screen& screen_;
-  std::string pending_;
+  // Finished lines are encoded straight into this buffer, which is reused for the whole run.
+  std::vector<char> pending_;
+  std::size_t used_ = 0;
   bool broken_ = false;
   bool finished_ = false;
 };

@@ -309,28 +309,38 @@ void PatchByte(const std::string& path, std::streamoff offset, uint8_t value) {
   file.put(static_cast<char>(value));
 }
 
-TEST_F(ProcessDrawsTest, TicketsAlreadyDrawnAreNeverRewritten) {
+// A block is written back whole, so the drawn tickets beside waiting ones go back with the
+// bytes just read (junk in their unused bytes included); the game lock keeps callers from
+// changing any ticket meanwhile. A block of drawn tickets only is never written, so a change
+// to it made during the run stays.
+TEST_F(ProcessDrawsTest, TicketsAlreadyDrawnGoBackAsReadAndAllDrawnBlocksAreNotWritten) {
   HookedConsole console;
   Platform platform{fake.line, console, fake.clock, fake.random, fake.idler};
   Door run(platform);
   Ticket lost = With(Pick(1, "Lost", "999"), 2);
   Ticket won = With(Pick(1, "Won", "123"), 4);
   lost.filler = won.filler = 0x5A;
-  WriteTickets({Pick(1, "First", "123"), lost, won, Pick(1, "Last", "000")});
+  std::vector<Ticket> before{Pick(1, "First", "123"), lost, won, Pick(1, "Last", "000")};
+  while (before.size() < 4096) before.push_back(lost);
+  before.push_back(won);  // the next block: nothing waiting in it
+  WriteTickets(before);
   WriteCounters(0, 0, 1000, 1000);
   fake.random.script(kDigits);
-  // Once the block is in memory, the owner reviews both drawn tickets (states 3 and 5).
-  console.afterWrite = [](std::string_view text) {
-    if (text.starts_with("First - ")) {
-      PatchByte("TICKETS.DAT", 57 + 37, 3);
-      PatchByte("TICKETS.DAT", 2 * 57 + 37, 5);
-    }
+  // Once the first block is in memory, the owner reviews the won ticket of the second one.
+  std::vector<std::string> shown;
+  console.afterWrite = [&shown](std::string_view text) {
+    if (text.starts_with("First - ")) PatchByte("TICKETS.DAT", 4096 * 57 + 37, 5);
+    shown.emplace_back(text);
   };
   ProcessDraws(run);
-  EXPECT_EQ(TicketsOnDisk(), Tickets({With(Pick(1, "First", "123"), 4), With(lost, 3), With(won, 5),
-                                      With(Pick(1, "Last", "000"), 2)}));
-  EXPECT_EQ(console.screen().rowTextTrimmed(4), "Lost - Already Processed.");
-  EXPECT_EQ(console.screen().rowTextTrimmed(5), "Won - Already Processed.");
+  std::vector<Ticket> after = before;
+  after[0] = With(Pick(1, "First", "123"), 4);
+  after[3] = With(Pick(1, "Last", "000"), 2);
+  after[4096] = With(won, 5);
+  EXPECT_EQ(TicketsOnDisk(), Tickets(after));
+  ASSERT_GE(shown.size(), 5u);
+  EXPECT_EQ(shown[3], "Lost - Already Processed.");
+  EXPECT_EQ(shown[4], "Won - Already Processed.");
 }
 
 TEST_F(ProcessDrawsTest, AKindOutsideTheGamesShowsOnlyItsOwnerAndIsWrittenBackUnchanged) {

@@ -38,4 +38,12 @@ TEST(Cp437, Utf8Encoding) {
   EXPECT_EQ(Cp437ToUtf8(std::string("a\x04\xc4\x9b", 4)), "a\u2666\u2500\u00a2");
 }
 
+TEST(Cp437, EncodedGlyphOfEveryByteIsItsGlyphInUtf8) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string expected;
+    AppendUtf8(expected, Cp437Glyph(static_cast<uint8_t>(byte)));
+    EXPECT_EQ(std::string(Cp437Utf8(static_cast<uint8_t>(byte))), expected) << "byte " << byte;
+  }
+}
+
 }  // namespace

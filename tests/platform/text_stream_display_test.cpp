@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "platform/cp437.h"
 #include "platform/screen.h"
 
 namespace {
@@ -84,6 +86,36 @@ TEST_F(TextStream, LinesGoOnThroughScrolling) {
   }
   display_->paint(screen_);
   EXPECT_EQ(written(), expected);
+}
+
+// Every glyph byte, in rows that mix ASCII with three-byte glyphs, and far more text than
+// one write holds (a file here, as a pipe would need a reader beside the test): each line
+// arrives once, whole and in order.
+TEST(TextStreamToFile, EveryGlyphByteAcrossManyWrites) {
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  std::string row;
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\r' && byte != '\n' && byte != '\b' && byte != '\a') row += static_cast<char>(byte);
+  }
+  std::string expected;
+  {
+    Screen screen;
+    TextStreamDisplay display(fileno(file), screen);
+    for (int line = 0; line < 1000; ++line) {
+      const std::string text = row.substr(static_cast<size_t>(line % 200), 79) + "\r\n";
+      screen.put(text);
+      std::string trimmed = text.substr(0, text.size() - 2);
+      trimmed.erase(trimmed.find_last_not_of(' ') + 1);
+      expected += Cp437ToUtf8(trimmed) + "\n";
+    }
+    display.paint(screen);
+  }
+  std::string got(static_cast<size_t>(lseek(fileno(file), 0, SEEK_END)), '\0');
+  ASSERT_EQ(pread(fileno(file), got.data(), got.size(), 0), static_cast<ssize_t>(got.size()));
+  std::fclose(file);
+  EXPECT_GT(got.size(), 128u * 1024u) << "the run must span several writes";
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#pragma once
+// A TICKETS.DAT record read where it lies in a block, and a ticket settled there, so the
+// draw run decodes nothing it only shows.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "data/byte_order.h"
+#include "data/lottery_records.h"
+#include "draw/ticket_blocks.h"
+
+inline constexpr std::size_t kTicketOwnerOffset = 0;
+inline constexpr std::size_t kTicketOwnerCapacity = 35;
+inline constexpr std::size_t kTicketKindOffset = 38;
+inline constexpr std::size_t kTicketRaffleNumberOffset = 39;
+inline constexpr std::size_t kTicketNumbersOffset = 51;
+inline constexpr std::size_t kTicketNumbersCapacity = 5;
+
+class StoredTicket {
+ public:
+  explicit StoredTicket(std::span<const uint8_t, TicketRecord::kSize> bytes) : bytes_(bytes) {}
+
+  // The texts as the codec reads them: a length byte above the field's size reads as its size.
+  std::string_view owner() const { return text(kTicketOwnerOffset, kTicketOwnerCapacity); }
+  std::string_view numbers() const { return text(kTicketNumbersOffset, kTicketNumbersCapacity); }
+  uint8_t state() const { return bytes_[kTicketStateOffset]; }
+  uint8_t kind() const { return bytes_[kTicketKindOffset]; }
+  int32_t raffleNumber() const { return ReadInt32(bytes_, kTicketRaffleNumberOffset); }
+
+ private:
+  std::string_view text(std::size_t offset, std::size_t capacity) const {
+    const std::size_t length = std::min<std::size_t>(bytes_[offset], capacity);
+    return {reinterpret_cast<const char*>(bytes_.data() + offset + 1), length};
+  }
+
+  std::span<const uint8_t, TicketRecord::kSize> bytes_;
+};
+
+// The record exactly as encoding its decoded ticket in `state` would give: each text's
+// length byte clamped to its field and the bytes after the text zeroed.
+inline void SettleInPlace(std::span<uint8_t, TicketRecord::kSize> bytes, TicketState state) {
+  const auto normalize = [&](std::size_t offset, std::size_t capacity) {
+    const std::size_t length = std::min<std::size_t>(bytes[offset], capacity);
+    bytes[offset] = static_cast<uint8_t>(length);
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1 + length),
+              bytes.begin() + static_cast<std::ptrdiff_t>(offset + 1 + capacity), uint8_t{0});
+  };
+  normalize(kTicketOwnerOffset, kTicketOwnerCapacity);
+  normalize(kTicketNumbersOffset, kTicketNumbersCapacity);
+  bytes[kTicketStateOffset] = static_cast<uint8_t>(state);
+}
