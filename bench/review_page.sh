@@ -2,7 +2,7 @@
 # A caller's session on the standard streams (COM1 drop file, keys on stdin), timed as a
 # whole process:
 # 1. The ticket review's first page with 1,000,000 and 4,000,000 tickets of others before
-#    the caller's 30: the session "r" (first page, then "More?" meets the end of input) next
+#    the caller's 30: the session "r" (first page, "More?" answered "n", then "q") next
 #    to the same session on a file of the caller's tickets only, in pairs. The difference is
 #    what the big file costs the first page.
 # 2. The CPU time from key to write of the review page and the main menu: sessions of 500
@@ -31,7 +31,21 @@ bash "$root/scripts/make-demo-node.sh" "$node" "$(dirname "$binary")" >/dev/null
 sed -i 's/^COM0\r$/COM1\r/' "$node/DORINFO1.DEF"
 caller="Demo Caller"
 
-session() { (cd "$node" && printf '%s' "$1" | "$binary" >"$work/session.out" 2>&1) || true; }
+# A caller who types `keys` and then "q", and stays on the line until the door has ended: a
+# hang-up would end the session at once, whatever keys are still on their way.
+on_line() {
+  local keys=$1 pid line
+  shift
+  rm -f "$work/keys"
+  mkfifo "$work/keys"
+  (cd "$node" && exec "$@" <"$work/keys") &
+  pid=$!
+  exec {line}>"$work/keys"
+  printf '%sq' "$keys" >&"$line"
+  wait "$pid" || true
+  exec {line}>&-
+}
+session() { on_line "$1" "$binary" >"$work/session.out" 2>&1; }
 tickets() { (cd "$node" && "$make_tickets" "$1" "$caller" 30 >/dev/null); }
 first_page_shown() {
   grep -q 'More? \[Y,n\]' "$work/session.out" || { echo "the review showed no first page" >&2; exit 1; }
@@ -42,10 +56,10 @@ for others in $sizes; do
   declare -a big=() own=()
   for ((run = 0; run <= runs; run++)); do  # run 0 warms the cache, untimed
     tickets "$others"
-    t_big=$(seconds session r)
+    t_big=$(seconds session rn)
     first_page_shown
     tickets 0
-    t_own=$(seconds session r)
+    t_own=$(seconds session rn)
     first_page_shown
     if ((run > 0)); then big+=("$t_big") own+=("$t_own"); fi
   done
@@ -64,8 +78,8 @@ done
 
 # CPU seconds (user + system) of one session, by GNU time.
 cpu() {
-  (cd "$node" && printf '%s' "$1" | /usr/bin/time -f '%U %S' -o "$work/cpu.txt" "$binary" >/dev/null 2>&1) || true
-  # The last line: a session that ends on a lost carrier puts its exit status first.
+  on_line "$1" /usr/bin/time -f '%U %S' -o "$work/cpu.txt" "$binary" >/dev/null 2>&1
+  # The last line: a session that ends with an exit status other than 0 puts it first.
   awk 'END { printf "%.3f", $1 + $2 }' "$work/cpu.txt"
 }
 tickets 0
