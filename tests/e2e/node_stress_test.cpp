@@ -1,18 +1,22 @@
 // Eight nodes on one door directory, each caller buying every kind of ticket as fast as the
-// door answers, while draw runs start in the middle. Afterwards the files must agree with
-// what was sold: no ticket lost or doubled, raffle numbers unique and in sequence, counters,
-// bank balances and lottery accounts exact. The same run with the test build whose locks
-// hold nothing shows that these checks find the faults the locks prevent.
+// door answers, half of them reviewing their tickets and moving winnings to the bank after
+// each round, while draw runs start in the middle. Afterwards the files must agree with
+// what was sold, credited and moved: no ticket lost or doubled, raffle numbers unique and
+// in sequence, counters, bank balances and lottery accounts exact. The same run with the
+// test build whose locks hold nothing shows that these checks find the faults the locks
+// prevent.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -42,7 +46,18 @@ constexpr int32_t kStartKbytes = 1000000;
 const std::map<int, int32_t> kMinutePrice{{1, 1}, {4, 2}, {6, 3}, {7, 4}};
 constexpr int32_t kRoundMinutes = 1 + 2 + 3 + 4;
 constexpr int32_t kKbPerMinute = 10;  // every KByte price is ten times the minutes
-const char* const kRound[] = {"ad123y", "bw12345y", "cw", "cm"};
+constexpr int32_t kPrizeMinutes = 50;  // every game's prize
+constexpr int32_t kPrizeKbytes = 500;
+const std::vector<std::string> kRound{"ad123y", "bw12345y", "cw", "cm"};
+// A caller who reviews buys no raffle tickets: the purges drop what his reviews showed, and
+// the raffles' numbering is checked on tickets no purge may drop.
+const std::vector<std::string> kReviewersRound{"ad123y", "bw12345y"};
+constexpr int32_t kReviewersRoundMinutes = 1 + 2;
+// Won and not yet credited on an earlier day, in a game no caller buys (the weekly Pick 3).
+constexpr int kEarlierWins = 3;
+constexpr int kEarlierWinsKind = 2;
+
+bool Reviews(int node) { return node % 2 == 0; }
 
 std::string CallerName(int node) { return "Caller " + std::string(1, static_cast<char>('A' + node - 1)); }
 
@@ -54,7 +69,7 @@ std::string ConfigTonight(const Today& today) {
   std::string config{weekday, date, weekday, date, weekday, date};
   for (int kind = 1; kind <= 7; ++kind) {
     const int32_t minutes = kMinutePrice.count(kind) ? kMinutePrice.at(kind) : 0;
-    config += Price(minutes, minutes * kKbPerMinute, 50, 500);
+    config += Price(minutes, minutes * kKbPerMinute, kPrizeMinutes, kPrizeKbytes);
   }
   return config;
 }
@@ -74,6 +89,9 @@ void WriteDoorDirectory(const NodeDirectory& door, const Today& today) {
   door.write("DEPOSIT.CFG", std::string(304, '\x55'));
   std::string old;
   for (int i = 0; i < kOldTickets; ++i) old += TicketBytes(kOldCaller, 2, 1, 0, 1, 10, "999");
+  for (int node = 1; node <= kNodes; ++node)
+    for (int i = 0; i < (Reviews(node) ? kEarlierWins : 0); ++i)
+      old += TicketBytes(CallerName(node), 4, kEarlierWinsKind, 0, 0, 0, "777");
   door.write("TICKETS.DAT", old);
 }
 
@@ -87,43 +105,119 @@ std::string CountedAt(const std::string& bytes, std::size_t at) {
   return bytes.substr(at + 1, static_cast<uint8_t>(bytes[at]));
 }
 
-// One caller on his node, answering each prompt as it arrives.
+// One caller on his node, answering each prompt as it arrives. A reviewing caller goes
+// back to the menu after each round, reviews his tickets to the end, and moves a minute and
+// a KByte to the bank whenever he has them.
 class Buyer {
  public:
   Buyer(const std::string& binary, const NodeDirectory& door, const NodeDirectory& bbs, int node)
       : connection_(bbs.path(),
                     {"--dir", door.path(), "--node", std::to_string(node), "--dropfile",
                      "node" + std::to_string(node) + "/DOOR32.SYS"},
-                    Build(binary)) {}
+                    Build(binary)),
+        reviews_(Reviews(node)),
+        round_(reviews_ ? kReviewersRound : kRound) {}
 
   void serve() {
     connection_.receive(0);
-    const std::string& received = connection_.received();
-    while (true) {
-      if (!started_) {
-        const size_t at = received.find("Select:", seen_);
-        if (at == std::string::npos) return;
-        seen_ = at + 7;
-        started_ = true;
-        connection_.send(std::string("p") + kRound[0]);
-        continue;
-      }
-      const size_t at = received.find("Ticket Sold.", seen_);
-      if (at == std::string::npos) return;
-      seen_ = at + 12;
-      ++sold_;
-      connection_.send(sold_ < 4 * kRounds ? std::string("\r") + kRound[sold_ % 4] : std::string("\r-q"));
+    while (step()) {
     }
   }
   bool finished() const { return !connection_.lineOpen(); }
   int sold() const { return sold_; }
+  int toSell() const { return kRounds * static_cast<int>(round_.size()); }
+  int32_t movedMinutes() const { return Occurrences("Time has been transferred."); }
+  int32_t movedKbytes() const { return Occurrences("KBytes have been transferred."); }
   int exitCode() { return connection_.wait(); }
   std::string errors() const { return connection_.errors(); }
 
  private:
+  enum class Phase { kToBuy, kBuying, kToReview, kReviewing, kToTransfer, kTransferring, kDone };
+
+  // Answers the next prompt if it has arrived.
+  bool step() {
+    switch (phase_) {
+      case Phase::kToBuy:
+        return answer({"Select:"}, [this](int) { buyNext("p", Phase::kBuying); });
+      case Phase::kBuying:
+        return answer({"Ticket Sold."}, [this](int) {
+          ++sold_;
+          if (sold_ == toSell()) {
+            connection_.send("\r-q");
+            phase_ = Phase::kDone;
+          } else if (reviews_ && sold_ % round_.size() == 0) {
+            connection_.send("\r-");
+            phase_ = Phase::kToReview;
+          } else {
+            buyNext("\r", Phase::kBuying);
+          }
+        });
+      case Phase::kToReview:
+        return answer({"Select:"}, [this](int) {
+          connection_.send("r");
+          phase_ = Phase::kReviewing;
+        });
+      case Phase::kReviewing:
+        return answer({"More? [Y,n]: ", "Press ENTER to continue..."}, [this](int which) {
+          connection_.send(which == 0 ? "y" : "\r");
+          if (which == 1) phase_ = Phase::kToTransfer;
+        });
+      case Phase::kToTransfer:
+        return answer({"Select:"}, [this](int) {
+          connection_.send("t");
+          phase_ = Phase::kTransferring;
+        });
+      case Phase::kTransferring:
+        return answer({"Enter the number of minutes that you want to transfer: ",
+                       "Enter the number of KBytes that you want to transfer: ", "Press ENTER to continue...",
+                       "Select:"},
+                      [this](int which) {
+                        if (which == 3) buyNext("p", Phase::kBuying);
+                        else connection_.send(which == 2 ? "\r" : "1\r");
+                      });
+      case Phase::kDone:
+        return false;
+    }
+    return false;
+  }
+
+  // Finds the first of `markers` after the last one found and hands its index to `reply`.
+  template <typename Reply>
+  bool answer(std::initializer_list<std::string_view> markers, Reply reply) {
+    size_t first = std::string::npos;
+    int which = -1;
+    int index = 0;
+    for (std::string_view marker : markers) {
+      const size_t at = connection_.received().find(marker, seen_);
+      if (at < first) {
+        first = at;
+        which = index;
+        seen_ = at + marker.size();
+      }
+      ++index;
+    }
+    if (which < 0) return false;
+    reply(which);
+    return true;
+  }
+
+  void buyNext(const char* lead, Phase phase) {
+    connection_.send(lead + round_[sold_ % round_.size()]);
+    phase_ = phase;
+  }
+
+  int32_t Occurrences(std::string_view text) const {
+    int32_t count = 0;
+    const std::string& received = connection_.received();
+    for (size_t at = received.find(text); at != std::string::npos; at = received.find(text, at + 1)) ++count;
+    return count;
+  }
+
   CallerConnection connection_;
+  bool reviews_;
+  const std::vector<std::string>& round_;
   size_t seen_ = 0;
-  bool started_ = false;
+  Phase phase_ = Phase::kToBuy;
   int sold_ = 0;
 };
 
@@ -190,6 +284,8 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   std::vector<std::unique_ptr<Buyer>> buyers;
   for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, door, bbs, node));
   std::vector<std::unique_ptr<CallerConnection>> draws;
+  int toSell = 0;
+  for (auto& buyer : buyers) toSell += buyer->toSell();
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   while (std::chrono::steady_clock::now() < until) {
     int sold = 0;
@@ -203,7 +299,7 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
     // Two draw runs started at once each time another share of the tickets is sold, as two
     // schedulers might; they overlap each other and the sales.
     const int pairs = static_cast<int>(draws.size()) / 2;
-    if (pairs < kDrawPairs && sold >= (pairs + 1) * kNodes * 4 * kRounds / (kDrawPairs + 1))
+    if (pairs < kDrawPairs && sold >= (pairs + 1) * toSell / (kDrawPairs + 1))
       for (int i = 0; i < 2; ++i)
         draws.push_back(std::make_unique<CallerConnection>(
             bbs.path(), std::vector<std::string>{"--dir", door.path(), "/P"}, Build(binary)));
@@ -215,7 +311,7 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   for (int node = 1; node <= kNodes; ++node) {
     Buyer& buyer = *buyers[node - 1];
     const int code = buyer.exitCode();
-    if (code != 0 || buyer.sold() != 4 * kRounds)
+    if (code != 0 || buyer.sold() != buyer.toSell())
       faults.push_back(CallerName(node) + " sold " + std::to_string(buyer.sold()) + " tickets, exit code " +
                        std::to_string(code) + " " + buyer.errors());
   }
@@ -223,20 +319,27 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   for (auto& draw : draws)
     if (const int code = draw->wait(); code != 0) faults.push_back("a draw run ended with " + std::to_string(code) + " " + draw->errors());
 
-  // No review ran, so the purges kept every ticket sold: each is there once, whatever its state.
   const std::vector<Ticket> tickets = ReadTickets(door.read("TICKETS.DAT"), faults);
   std::map<std::string, std::map<int, int>> held;
-  int winning = 0;
+  std::map<std::string, std::map<int, int>> inState;
   for (const Ticket& ticket : tickets) {
     ++held[ticket.owner][ticket.kind];
-    if (ticket.state == 4) ++winning;
+    ++inState[ticket.owner][ticket.state];
   }
-  for (int node = 1; node <= kNodes; ++node)
-    for (const auto& [kind, price] : kMinutePrice)
-      if (held[CallerName(node)][kind] != kRounds)
-        faults.push_back(CallerName(node) + " holds " + std::to_string(held[CallerName(node)][kind]) +
-                         " tickets of kind " + std::to_string(kind));
+  // A review marks what it shows seen or credited, and a later purge drops those: a caller
+  // who reviews holds no more than he bought. Every other ticket stays, whatever its state.
+  for (int node = 1; node <= kNodes; ++node) {
+    const std::string name = CallerName(node);
+    for (int kind = 1; kind <= 7; ++kind) {
+      const bool bought = kMinutePrice.count(kind) && (!Reviews(node) || kind == 1 || kind == 4);
+      const int most = bought ? kRounds : Reviews(node) && kind == kEarlierWinsKind ? kEarlierWins : 0;
+      if (Reviews(node) ? held[name][kind] > most : held[name][kind] != most)
+        faults.push_back(name + " holds " + std::to_string(held[name][kind]) + " tickets of kind " +
+                         std::to_string(kind));
+    }
+  }
   if (held[kOldCaller][1] != kOldTickets) faults.push_back(kOldCaller + " holds " + std::to_string(held[kOldCaller][1]) + " tickets");
+  // A reviewing caller never reviews his last round, so he holds tickets too.
   if (held.size() != kNodes + 1) faults.push_back(std::to_string(held.size()) + " ticket owners");
 
   const int32_t weeklyOpen = CheckRaffle(tickets, 6, true, faults);
@@ -246,27 +349,57 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
     faults.push_back("GAMEDATA.DAT does not count the open raffle periods (" + std::to_string(weeklyOpen) + ", " +
                      std::to_string(monthlyOpen) + ")");
 
-  int logged = 0;
+  // Every winner a draw found is logged once, and stays won until his review credits it.
   const std::string log = door.read("WINNERS.LOG");
-  for (size_t at = log.find(": WINNER : "); at != std::string::npos; at = log.find(": WINNER : ", at + 1)) ++logged;
-  if (logged != winning)
-    faults.push_back(std::to_string(winning) + " winning tickets, " + std::to_string(logged) + " WINNERS.LOG lines");
+  const auto logged = [&log](const std::string& owner) {
+    int count = 0;
+    const std::string line = ": WINNER : " + owner + ": ";
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
+    return count;
+  };
+  int loggedOwners = 0;
+  for (int node = 1; node <= kNodes; ++node) loggedOwners += logged(CallerName(node));
+  loggedOwners += logged(kOldCaller);
+  int lines = 0;
+  for (size_t at = log.find(": WINNER : "); at != std::string::npos; at = log.find(": WINNER : ", at + 1)) ++lines;
+  if (lines != loggedOwners) faults.push_back(std::to_string(lines - loggedOwners) + " WINNERS.LOG lines of no caller");
+  if (logged(kOldCaller) != 0 || inState[kOldCaller][4] != 0) faults.push_back(kOldCaller + " won an old ticket");
 
   std::string bank;
   std::string accounts;
   for (int node = 1; node <= kNodes; ++node) {
-    const int32_t spent = kRounds * kRoundMinutes;
-    bank += BankRecord(CallerName(node), kStartMinutes - spent, kStartKbytes - spent * kKbPerMinute, '\x44');
-    accounts += Counted(35, CallerName(node)) + Le32(spent) + Le32(0) + Le32(spent * kKbPerMinute) + std::string(12, '\0');
+    const std::string name = CallerName(node);
+    const Buyer& buyer = *buyers[node - 1];
+    const int32_t spent = kRounds * (Reviews(node) ? kReviewersRoundMinutes : kRoundMinutes);
+    // The won tickets no longer waiting were credited, each exactly once.
+    const int wins = logged(name) + (Reviews(node) ? kEarlierWins : 0);
+    const int32_t credited = wins - inState[name][4];
+    // His first review credits the earlier wins, so every later round has some to move.
+    if (credited < (Reviews(node) ? kEarlierWins : 0) || inState[name][5] > credited ||
+        (!Reviews(node) && credited != 0))
+      faults.push_back(name + " has " + std::to_string(wins) + " wins, " + std::to_string(inState[name][4]) +
+                       " waiting and " + std::to_string(inState[name][5]) + " credited");
+    const int32_t moves = Reviews(node) ? kRounds - 1 : 0;
+    if (buyer.movedMinutes() != moves || buyer.movedKbytes() != moves)
+      faults.push_back(name + " moved " + std::to_string(buyer.movedMinutes()) + " minutes and " +
+                       std::to_string(buyer.movedKbytes()) + " KBytes, not one of each after each round but the last");
+    const int32_t wonMinutes = credited * kPrizeMinutes;
+    const int32_t wonKbytes = credited * kPrizeKbytes;
+    bank += BankRecord(name, kStartMinutes - spent + buyer.movedMinutes(),
+                       kStartKbytes - spent * kKbPerMinute + buyer.movedKbytes(), '\x44');
+    accounts += Counted(35, name) + Le32(spent) + Le32(wonMinutes) + Le32(spent * kKbPerMinute) + Le32(wonKbytes) +
+                Le32(wonMinutes - buyer.movedMinutes()) + Le32(wonKbytes - buyer.movedKbytes());
   }
-  if (door.read("DEPOSIT.DAT") != bank) faults.push_back("DEPOSIT.DAT balances are not the start less the prices");
+  if (door.read("DEPOSIT.DAT") != bank)
+    faults.push_back("DEPOSIT.DAT balances are not the start less the prices and plus the moves");
   // Each caller's account once, in whichever order the nodes first bound them.
   const std::string userdata = door.read("USERDATA.DAT");
   if (userdata.size() != accounts.size()) faults.push_back("USERDATA.DAT is " + std::to_string(userdata.size()) + " bytes");
   for (std::size_t at = 0; at + 60 <= userdata.size(); at += 60) {
     const std::string record = userdata.substr(at, 60);
     if (accounts.find(record) == std::string::npos || accounts.find(record) % 60 != 0)
-      faults.push_back("USERDATA.DAT record of " + CountedAt(record, 0) + " is not what the sales spent");
+      faults.push_back("USERDATA.DAT record of " + CountedAt(record, 0) +
+                       " is not what the sales spent, the reviews credited and the moves took");
   }
   return faults;
 }
