@@ -30,9 +30,10 @@ class Screen {
 
   Screen();
 
-  const Cell& cell(int column, int row) const;  // 1-based
-  // A row's 80 cells, column 1 first (row clamped to the screen).
-  std::span<const Cell, kColumns> rowCells(int row) const;
+  Cell cell(int column, int row) const;  // 1-based, clamped to the screen
+  // A row's glyph bytes up to its last non-blank one (row clamped to the screen); valid
+  // until the screen next changes.
+  std::string_view rowGlyphsTrimmed(int row) const;
   int cursorColumn() const { return column_; }
   int cursorRow() const { return row_; }
   uint8_t attribute() const { return attribute_; }
@@ -58,7 +59,9 @@ class Screen {
   void setObserver(ScreenObserver* observer) { observer_ = observer; }
 
  private:
-  Cell* rowStart(int row) { return cells_.data() + physicalRow(row) * kColumns; }
+  uint8_t* glyphRow(int row) { return glyphs_.data() + physicalRow(row) * kColumns; }
+  uint8_t* attributeRow(int row) { return attributes_.data() + physicalRow(row) * kColumns; }
+  void blankRow(int row, int fromColumn);
   int physicalRow(int row) const {
     const int physical = top_ + row - 1;  // below 2 * kRows, so no division is needed
     return physical < kRows ? physical : physical - kRows;
@@ -68,7 +71,13 @@ class Screen {
   void scrollUp();
 
   // The rows are a ring: row 1 is the physical row `top_`, so a scroll moves no cells.
-  std::array<Cell, kColumns * kRows> cells_;
+  // Glyphs and attributes lie in planes of their own, so a run of text is one copy and one
+  // fill, and a finished row's text is its glyph bytes as they lie.
+  std::array<uint8_t, kColumns * kRows> glyphs_;
+  std::array<uint8_t, kColumns * kRows> attributes_;
+  // Per physical row: no glyph but a blank lies beyond this column, so trimming a row
+  // looks only at the columns written since it was last blanked.
+  std::array<uint8_t, kRows> reach_;
   int top_ = 0;
   int column_ = 1;
   int row_ = 1;
