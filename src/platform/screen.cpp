@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/byte_scan.h"
+
 namespace {
 
 bool IsControl(uint8_t byte) { return byte == '\r' || byte == '\n' || byte == '\b' || byte == '\a'; }
@@ -85,16 +87,20 @@ void Screen::put(uint8_t byte) {
   putGlyphs(std::string_view(&glyph, 1));
 }
 
+// Every control is below 0Eh, so runs of glyphs at or above it are passed over a word at a time.
 void Screen::put(std::string_view text) {
-  while (!text.empty()) {
-    const auto control =
-        std::find_if(text.begin(), text.end(), [](char c) { return IsControl(static_cast<uint8_t>(c)); });
-    const auto glyphs = static_cast<std::size_t>(control - text.begin());
-    putGlyphs(text.substr(0, glyphs));
-    if (glyphs == text.size()) return;
-    put(static_cast<uint8_t>(text[glyphs]));
-    text.remove_prefix(glyphs + 1);
+  constexpr uint8_t kAboveControls = 0x0E;
+  std::size_t start = 0;
+  for (std::size_t at = FindByteBelow(text, 0, kAboveControls); at < text.size();
+       at = FindByteBelow(text, at, kAboveControls)) {
+    const auto byte = static_cast<uint8_t>(text[at]);
+    ++at;
+    if (!IsControl(byte)) continue;
+    putGlyphs(text.substr(start, at - 1 - start));
+    put(byte);
+    start = at;
   }
+  putGlyphs(text.substr(start));
 }
 
 // A run without controls, copied a row's remainder at a time.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/byte_scan.h"
 #include "platform/cp437.h"
 #include "platform/descriptor_output.h"
 
@@ -11,16 +12,6 @@ namespace {
 constexpr std::size_t kWriteAfterBytes = 64 * 1024;
 // A row of 80 glyphs of three UTF-8 bytes each, and its line feed.
 constexpr std::size_t kLongestLine = Screen::kColumns * 3 + 1;
-
-// Printable ASCII is its own UTF-8. No early exit, so the test runs over whole words at a time.
-bool IsPlainAscii(std::string_view glyphs) {
-  bool plain = true;
-  for (const char c : glyphs) {
-    const auto glyph = static_cast<uint8_t>(c);
-    plain &= glyph >= 0x20 && glyph < 0x7F;
-  }
-  return plain;
-}
 
 }  // namespace
 
@@ -48,7 +39,7 @@ void TextStreamDisplay::finish(const Screen& screen) {
 void TextStreamDisplay::writeRow(int row) {
   const std::string_view glyphs = screen_.rowGlyphsTrimmed(row);
   char* out = pending_.data() + used_;
-  if (IsPlainAscii(glyphs)) {
+  if (IsPrintableAscii(glyphs)) {
     out = std::copy(glyphs.begin(), glyphs.end(), out);
   } else {
     for (const char glyph : glyphs) {
