@@ -21,6 +21,7 @@
 #include "draw/purge_tickets.h"
 #include "draw/stored_ticket.h"
 #include "draw/ticket_blocks.h"
+#include "platform/program_end.h"
 #include "util/number_text.h"
 #include "util/stamps.h"
 
@@ -173,15 +174,10 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   std::copy(bytes.begin(), bytes.end(), slot.begin());
 }
 
-// Evaluates one block of tickets read from `firstIndex` on, and writes the block back in one
-// write once every winner in it is logged. Tickets already drawn go back with the very bytes
-// just read, which no reader can tell from not writing them: the run holds the game lock
-// from before the purge to after the counters are reset, so no caller changes a ticket
-// between this read and this write. A block without a waiting ticket is not written.
-void EvaluateBlock(Evaluation& run, RecordFile& tickets, std::span<uint8_t> block, int64_t firstIndex,
-                   std::size_t records) {
-  bool changed = false;
-  for (std::size_t i = 0; i < records; ++i) {
+// Shows and settles in place the kept tickets of one block, before the purge copies it to
+// the new TICKETS.DAT. Tickets already drawn go there with the very bytes just read.
+void EvaluateBlock(Evaluation& run, std::span<uint8_t> block) {
+  for (std::size_t i = 0; i < block.size() / TicketRecord::kSize; ++i) {
     const auto slot = block.subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
     const StoredTicket stored(slot);
     if (stored.state() != static_cast<uint8_t>(TicketState::NotProcessed)) {
@@ -191,20 +187,7 @@ void EvaluateBlock(Evaluation& run, RecordFile& tickets, std::span<uint8_t> bloc
       continue;
     }
     EvaluateTicket(run, slot);
-    changed = true;
   }
-  if (changed) tickets.writeAt(firstIndex, block.first(records * TicketRecord::kSize));
-}
-
-void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
-  Evaluation run{door, today, drawn, tally, {}};
-  run.line.reserve(128);
-  RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
-  std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
-  ForEachTicketBlock(tickets, block, [&](int64_t firstIndex, std::size_t records) {
-    EvaluateBlock(run, tickets, block, firstIndex, records);
-  });
-  tickets.close();
 }
 
 // The bulletin's view of tonight before any ticket is seen: the games drawn and their values.
@@ -242,16 +225,30 @@ void StartNewRafflePeriods(Door& door, const DateTime& today) {
 // appended to a file the purge is about to replace, and no sale falls between the draw and
 // the reset. A second run waits here for the first, and the bulletin it writes tells of
 // this run's draw alone.
+//
+// The tickets are drawn while the purge copies them, so the file is read once and written
+// once. Each winner is logged before its block goes to the new file, and the new file takes
+// the old one's place only once it is whole on disk: a crash before the rename leaves the
+// old TICKETS.DAT with tonight's tickets all still waiting (a rerun draws them all afresh,
+// not half of them), a crash after it leaves every ticket settled, and no settled winner
+// is ever without its log line.
 DrawTally ProcessDraws(Door& door) {
   GameLock lock(door.platform, SysopLockTalk(door.platform.console));
-  const int64_t purged = PurgeTickets(door.platform);
+  TicketPurge purge(door.platform);
   WriteLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
-  door.counters = LoadCounters();
+  try {
+    door.counters = LoadCounters();
+  } catch (const RunTimeError&) {
+    // Nothing to draw with: the purge still runs, as it would before any draw.
+    purge.run();
+    throw;
+  }
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
   DrawTally tally = OpenTally(door, today, drawn);
-  tally.purged = purged;
-  EvaluateTickets(door, today, drawn, tally);
+  Evaluation run{door, today, drawn, tally, {}};
+  run.line.reserve(128);
+  tally.purged = purge.run([&](std::span<uint8_t> block) { EvaluateBlock(run, block); });
   StartNewRafflePeriods(door, today);
   PublishDrawBulletin(door, tally);
   WriteLine(door.platform.console, "Done!");
