@@ -29,20 +29,26 @@ inline uint64_t AnyBelow(uint64_t word, uint8_t limit) { return (word - kOnes * 
 inline std::size_t FindByteBelow(std::string_view text, std::size_t from, uint8_t limit) {
   std::size_t at = from;
   while (at + 8 <= text.size() && byte_scan::AnyBelow(byte_scan::LoadWord(text.data() + at), limit) == 0) at += 8;
+  // The tail as the last eight bytes, overlapping what was already passed.
+  if (at < text.size() && at + 8 > text.size() && text.size() >= from + 8 &&
+      byte_scan::AnyBelow(byte_scan::LoadWord(text.data() + text.size() - 8), limit) == 0)
+    return text.size();
   while (at < text.size() && static_cast<uint8_t>(text[at]) >= limit) ++at;
   return at;
 }
 
 // Every byte is printable ASCII (20h to 7Eh): its own UTF-8 and its own CP437 glyph.
 inline bool IsPrintableAscii(std::string_view text) {
+  // High bit set, below a blank, or DEL (which XOR 7Fh turns into the only zero byte).
+  const auto printable = [](uint64_t word) {
+    return ((word & byte_scan::kHighBits) | byte_scan::AnyBelow(word, 0x20) |
+            byte_scan::AnyBelow(word ^ (byte_scan::kOnes * 0x7F), 1)) == 0;
+  };
   std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    const uint64_t word = byte_scan::LoadWord(text.data() + at);
-    // High bit set, below a blank, or DEL (which XOR 7Fh turns into the only zero byte).
-    if (((word & byte_scan::kHighBits) | byte_scan::AnyBelow(word, 0x20) |
-         byte_scan::AnyBelow(word ^ (byte_scan::kOnes * 0x7F), 1)) != 0)
-      return false;
-  }
+  for (; at + 8 <= text.size(); at += 8)
+    if (!printable(byte_scan::LoadWord(text.data() + at))) return false;
+  // The tail as the last eight bytes, overlapping what was already passed.
+  if (at < text.size() && text.size() >= 8) return printable(byte_scan::LoadWord(text.data() + text.size() - 8));
   for (; at < text.size(); ++at) {
     const auto byte = static_cast<uint8_t>(text[at]);
     if (byte < 0x20 || byte >= 0x7F) return false;

@@ -134,7 +134,10 @@ void Screen::lineFeed() {
 
 void Screen::scrollUp() {
   top_ = top_ + 1 == kRows ? 0 : top_ + 1;
-  blankRow(kRows, 1);
+  // Whole rows of a fixed size, which the compiler fills without a call.
+  std::memset(glyphRow(kRows), ' ', kColumns);
+  std::memset(attributeRow(kRows), attribute_, kColumns);
+  reach_[physicalRow(kRows)] = 0;
 }
 
 std::string Screen::rowText(int row) const {
