@@ -120,15 +120,32 @@ void PayRafflePot(TicketRecord& ticket, GameKind kind, const RaffleCounters& cou
   ticket.kbAmount = Wrap32(sold * price.kbCost + price.kbPrize);
 }
 
+// What a ticket's line takes from its kind, worked out once a run rather than per ticket.
+struct KindLine {
+  std::string middle;  // " - " and the game's name and " - "
+  bool drawnToday = false;
+};
+
 // The line of one ticket is built in `line`, which the run reuses so that a ticket costs
 // no allocation.
 struct Evaluation {
   Door& door;
-  DateTime today;
   const WinningNumbers& drawn;
   DrawTally& tally;
+  std::array<KindLine, 8> kinds;  // by kind number, 1..7
   std::string line;
 };
+
+Evaluation StartEvaluation(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
+  Evaluation run{door, drawn, tally, {}, {}};
+  for (uint8_t number = 1; number <= 7; ++number) {
+    const auto kind = static_cast<GameKind>(number);
+    run.kinds[number].middle = " - " + std::string(GameName(kind)) + " - ";
+    run.kinds[number].drawnToday = IsDrawnToday(kind, door.config, today);
+  }
+  run.line.reserve(128);
+  return run;
+}
 
 // A ticket still waiting for its draw, settled in place in `slot`: shows its line, and when
 // its game is drawn today settles it, logging a winner before the ticket goes back to the
@@ -138,20 +155,20 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   LocalConsole& console = run.door.platform.console;
   std::string& shown = run.line;
   shown.assign(ticket.owner());
-  shown += " - ";
   if (!IsKnownKind(ticket.kind())) {
+    shown += " - ";
     console.write(shown);  // nothing more, not even a line end
     return;
   }
   const auto kind = static_cast<GameKind>(ticket.kind());
-  shown += GameName(kind);
-  shown += " - ";
+  const KindLine& kindLine = run.kinds[ticket.kind()];
+  shown += kindLine.middle;
   if (!IsRaffle(kind)) {
     shown += ticket.numbers();
     shown += " - ";
   }
 
-  if (!IsDrawnToday(kind, run.door.config, run.today)) {
+  if (!kindLine.drawnToday) {
     shown += "Not Processed Today.";
     WriteLine(console, shown);
     return;
@@ -246,8 +263,7 @@ DrawTally ProcessDraws(Door& door) {
   }
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
   DrawTally tally = OpenTally(door, today, drawn);
-  Evaluation run{door, today, drawn, tally, {}};
-  run.line.reserve(128);
+  Evaluation run = StartEvaluation(door, today, drawn, tally);
   tally.purged = purge.run([&](std::span<uint8_t> block) { EvaluateBlock(run, block); });
   StartNewRafflePeriods(door, today);
   PublishDrawBulletin(door, tally);
