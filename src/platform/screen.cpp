@@ -15,6 +15,7 @@ Screen::Screen() {
   glyphs_.fill(' ');
   attributes_.fill(kLightGreyOnBlack);
   reach_.fill(0);
+  printable_.fill(true);
 }
 
 Screen::Cell Screen::cell(int column, int row) const {
@@ -33,6 +34,8 @@ std::string_view Screen::rowGlyphsTrimmed(int row) const {
   return {glyphs, length};
 }
 
+bool Screen::rowIsPrintableAscii(int row) const { return printable_[physicalRow(std::clamp(row, 1, kRows))]; }
+
 void Screen::setForeground(int color) {
   const uint8_t blink = color >= 16 ? 0x80 : 0x00;
   attribute_ = static_cast<uint8_t>((attribute_ & 0x70) | (color & 0x0F) | blink);
@@ -46,6 +49,7 @@ void Screen::clear() {
   glyphs_.fill(' ');
   attributes_.fill(attribute_);
   reach_.fill(0);
+  printable_.fill(true);
   top_ = 0;
   column_ = 1;
   row_ = 1;
@@ -84,11 +88,16 @@ void Screen::put(uint8_t byte) {
       break;
   }
   const char glyph = static_cast<char>(byte);
-  putGlyphs(std::string_view(&glyph, 1));
+  putRun(std::string_view(&glyph, 1));
 }
 
 // Every control is below 0Eh, so runs of glyphs at or above it are passed over a word at a time.
 void Screen::put(std::string_view text) {
+  // The usual text: printable ASCII, so no controls either.
+  if (IsPrintableAscii(text)) {
+    putGlyphs(text, true);
+    return;
+  }
   constexpr uint8_t kAboveControls = 0x0E;
   std::size_t start = 0;
   for (std::size_t at = FindByteBelow(text, 0, kAboveControls); at < text.size();
@@ -96,15 +105,17 @@ void Screen::put(std::string_view text) {
     const auto byte = static_cast<uint8_t>(text[at]);
     ++at;
     if (!IsControl(byte)) continue;
-    putGlyphs(text.substr(start, at - 1 - start));
+    putRun(text.substr(start, at - 1 - start));
     put(byte);
     start = at;
   }
-  putGlyphs(text.substr(start));
+  putRun(text.substr(start));
 }
 
+void Screen::putRun(std::string_view glyphs) { putGlyphs(glyphs, IsPrintableAscii(glyphs)); }
+
 // A run without controls, copied a row's remainder at a time.
-void Screen::putGlyphs(std::string_view glyphs) {
+void Screen::putGlyphs(std::string_view glyphs, bool printable) {
   while (!glyphs.empty()) {
     const std::size_t room = static_cast<std::size_t>(kColumns - column_ + 1);
     const std::size_t count = std::min(room, glyphs.size());
@@ -113,6 +124,7 @@ void Screen::putGlyphs(std::string_view glyphs) {
     std::memset(attributeRow(row_) + from, attribute_, count);
     uint8_t& reach = reach_[physicalRow(row_)];
     reach = std::max(reach, static_cast<uint8_t>(from + count));
+    printable_[physicalRow(row_)] &= printable;
     glyphs.remove_prefix(count);
     if (count == room) {
       column_ = 1;
@@ -138,6 +150,7 @@ void Screen::scrollUp() {
   std::memset(glyphRow(kRows), ' ', kColumns);
   std::memset(attributeRow(kRows), attribute_, kColumns);
   reach_[physicalRow(kRows)] = 0;
+  printable_[physicalRow(kRows)] = true;
 }
 
 std::string Screen::rowText(int row) const {

@@ -34,6 +34,8 @@ class Screen {
   // A row's glyph bytes up to its last non-blank one (row clamped to the screen); valid
   // until the screen next changes.
   std::string_view rowGlyphsTrimmed(int row) const;
+  // Every glyph of the row is printable ASCII (20h to 7Eh), blanks included.
+  bool rowIsPrintableAscii(int row) const;
   int cursorColumn() const { return column_; }
   int cursorRow() const { return row_; }
   uint8_t attribute() const { return attribute_; }
@@ -66,7 +68,9 @@ class Screen {
     const int physical = top_ + row - 1;  // below 2 * kRows, so no division is needed
     return physical < kRows ? physical : physical - kRows;
   }
-  void putGlyphs(std::string_view glyphs);
+  void putRun(std::string_view glyphs);
+  // `printable`: every glyph of the run is printable ASCII.
+  void putGlyphs(std::string_view glyphs, bool printable);
   void lineFeed();
   void scrollUp();
 
@@ -78,6 +82,9 @@ class Screen {
   // Per physical row: no glyph but a blank lies beyond this column, so trimming a row
   // looks only at the columns written since it was last blanked.
   std::array<uint8_t, kRows> reach_;
+  // Per physical row: every glyph in it is printable ASCII. Known from the text as it is
+  // put, which is scanned anyway, so a finished row need not be scanned again.
+  std::array<bool, kRows> printable_;
   int top_ = 0;
   int column_ = 1;
   int row_ = 1;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/byte_scan.h"
 #include "platform/cp437.h"
 #include "platform/descriptor_output.h"
 
@@ -39,7 +38,7 @@ void TextStreamDisplay::finish(const Screen& screen) {
 void TextStreamDisplay::writeRow(int row) {
   const std::string_view glyphs = screen_.rowGlyphsTrimmed(row);
   char* out = pending_.data() + used_;
-  if (IsPrintableAscii(glyphs)) {
+  if (screen_.rowIsPrintableAscii(row)) {
     out = std::copy(glyphs.begin(), glyphs.end(), out);
   } else {
     for (const char glyph : glyphs) {
