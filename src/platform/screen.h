@@ -52,6 +52,11 @@ class Screen {
   void put(uint8_t byte);
   // The same as putting each byte in turn.
   void put(std::string_view text);
+  // The same as putting CR and LF.
+  void newLine() {
+    column_ = 1;
+    lineFeed();
+  }
 
   // A row's 80 glyph bytes.
   std::string rowText(int row) const;
