@@ -39,10 +39,14 @@ inline std::size_t FindByteBelow(std::string_view text, std::size_t from, uint8_
 
 // Every byte is printable ASCII (20h to 7Eh): its own UTF-8 and its own CP437 glyph.
 inline bool IsPrintableAscii(std::string_view text) {
-  // High bit set, below a blank, or DEL (which XOR 7Fh turns into the only zero byte).
+  // With each byte's high bit forced on, no subtraction borrows across bytes: a byte's high
+  // bit stays on after taking 20h when its low seven bits are a blank or above, and after
+  // taking 7Fh only when they are DEL.
   const auto printable = [](uint64_t word) {
-    return ((word & byte_scan::kHighBits) | byte_scan::AnyBelow(word, 0x20) |
-            byte_scan::AnyBelow(word ^ (byte_scan::kOnes * 0x7F), 1)) == 0;
+    const uint64_t raised = word | byte_scan::kHighBits;
+    const uint64_t fromBlank = raised - byte_scan::kOnes * 0x20;
+    const uint64_t isDel = raised - byte_scan::kOnes * 0x7F;
+    return ((word | ~fromBlank | isDel) & byte_scan::kHighBits) == 0;
   };
   std::size_t at = 0;
   for (; at + 8 <= text.size(); at += 8)
