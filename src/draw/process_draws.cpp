@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -126,6 +127,30 @@ struct KindLine {
   bool drawnToday = false;
 };
 
+// A ticket's line, built in place: the longest (a 35-character owner, the longest game
+// name, five digits and "Not Processed Today.") is under 100 bytes.
+class TicketLine {
+ public:
+  void assign(std::string_view text) {
+    size_ = 0;
+    append(text);
+  }
+  void append(std::string_view text) {
+    const std::size_t count = std::min(text.size(), bytes_.size() - size_);
+    std::memcpy(bytes_.data() + size_, text.data(), count);
+    size_ += count;
+  }
+  TicketLine& operator+=(std::string_view text) {
+    append(text);
+    return *this;
+  }
+  operator std::string_view() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, 128> bytes_;
+  std::size_t size_ = 0;
+};
+
 // The line of one ticket is built in `line`, which the run reuses so that a ticket costs
 // no allocation.
 struct Evaluation {
@@ -133,7 +158,7 @@ struct Evaluation {
   const WinningNumbers& drawn;
   DrawTally& tally;
   std::array<KindLine, 8> kinds;  // by kind number, 1..7
-  std::string line;
+  TicketLine line;
 };
 
 Evaluation StartEvaluation(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
@@ -143,7 +168,6 @@ Evaluation StartEvaluation(Door& door, const DateTime& today, const WinningNumbe
     run.kinds[number].middle = " - " + std::string(GameName(kind)) + " - ";
     run.kinds[number].drawnToday = IsDrawnToday(kind, door.config, today);
   }
-  run.line.reserve(128);
   return run;
 }
 
@@ -153,7 +177,7 @@ Evaluation StartEvaluation(Door& door, const DateTime& today, const WinningNumbe
 void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slot) {
   const StoredTicket ticket(slot);
   LocalConsole& console = run.door.platform.console;
-  std::string& shown = run.line;
+  TicketLine& shown = run.line;
   shown.assign(ticket.owner());
   if (!IsKnownKind(ticket.kind())) {
     shown += " - ";
