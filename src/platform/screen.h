@@ -34,7 +34,9 @@ class Screen {
   // A row's glyph bytes up to its last non-blank one (row clamped to the screen); valid
   // until the screen next changes.
   std::string_view rowGlyphsTrimmed(int row) const;
-  // Every glyph of the row is printable ASCII (20h to 7Eh), blanks included.
+  // True when every glyph of the row is printable ASCII (20h to 7Eh), blanks included. A row
+  // that once held another glyph may answer false after it was written over, never true
+  // while it holds one.
   bool rowIsPrintableAscii(int row) const;
   int cursorColumn() const { return column_; }
   int cursorRow() const { return row_; }
@@ -87,8 +89,9 @@ class Screen {
   // Per physical row: no glyph but a blank lies beyond this column, so trimming a row
   // looks only at the columns written since it was last blanked.
   std::array<uint8_t, kRows> reach_;
-  // Per physical row: every glyph in it is printable ASCII. Known from the text as it is
-  // put, which is scanned anyway, so a finished row need not be scanned again.
+  // Per physical row: every glyph put since it was last blanked whole is printable ASCII.
+  // Known from the text as it is put, which is scanned anyway, so a finished row need not
+  // be scanned again.
   std::array<bool, kRows> printable_;
   int top_ = 0;
   int column_ = 1;
