@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@
 #include "draw/purge_tickets.h"
 #include "draw/stored_ticket.h"
 #include "draw/ticket_blocks.h"
+#include "platform/program_end.h"
 #include "util/number_text.h"
 #include "util/stamps.h"
 
@@ -119,15 +121,55 @@ void PayRafflePot(TicketRecord& ticket, GameKind kind, const RaffleCounters& cou
   ticket.kbAmount = Wrap32(sold * price.kbCost + price.kbPrize);
 }
 
+// What a ticket's line takes from its kind, worked out once a run rather than per ticket.
+struct KindLine {
+  std::string middle;  // " - " and the game's name and " - "
+  bool drawnToday = false;
+};
+
+// A ticket's line, built in place: the longest (a 35-character owner, the longest game
+// name, five digits and "Not Processed Today.") is under 100 bytes.
+class TicketLine {
+ public:
+  void assign(std::string_view text) {
+    size_ = 0;
+    append(text);
+  }
+  void append(std::string_view text) {
+    const std::size_t count = std::min(text.size(), bytes_.size() - size_);
+    std::memcpy(bytes_.data() + size_, text.data(), count);
+    size_ += count;
+  }
+  TicketLine& operator+=(std::string_view text) {
+    append(text);
+    return *this;
+  }
+  operator std::string_view() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, 128> bytes_;
+  std::size_t size_ = 0;
+};
+
 // The line of one ticket is built in `line`, which the run reuses so that a ticket costs
 // no allocation.
 struct Evaluation {
   Door& door;
-  DateTime today;
   const WinningNumbers& drawn;
   DrawTally& tally;
-  std::string line;
+  std::array<KindLine, 8> kinds;  // by kind number, 1..7
+  TicketLine line;
 };
+
+Evaluation StartEvaluation(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
+  Evaluation run{door, drawn, tally, {}, {}};
+  for (uint8_t number = 1; number <= 7; ++number) {
+    const auto kind = static_cast<GameKind>(number);
+    run.kinds[number].middle = " - " + std::string(GameName(kind)) + " - ";
+    run.kinds[number].drawnToday = IsDrawnToday(kind, door.config, today);
+  }
+  return run;
+}
 
 // A ticket still waiting for its draw, settled in place in `slot`: shows its line, and when
 // its game is drawn today settles it, logging a winner before the ticket goes back to the
@@ -135,22 +177,22 @@ struct Evaluation {
 void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slot) {
   const StoredTicket ticket(slot);
   LocalConsole& console = run.door.platform.console;
-  std::string& shown = run.line;
+  TicketLine& shown = run.line;
   shown.assign(ticket.owner());
-  shown += " - ";
   if (!IsKnownKind(ticket.kind())) {
+    shown += " - ";
     console.write(shown);  // nothing more, not even a line end
     return;
   }
   const auto kind = static_cast<GameKind>(ticket.kind());
-  shown += GameName(kind);
-  shown += " - ";
+  const KindLine& kindLine = run.kinds[ticket.kind()];
+  shown += kindLine.middle;
   if (!IsRaffle(kind)) {
     shown += ticket.numbers();
     shown += " - ";
   }
 
-  if (!IsDrawnToday(kind, run.door.config, run.today)) {
+  if (!kindLine.drawnToday) {
     shown += "Not Processed Today.";
     WriteLine(console, shown);
     return;
@@ -173,15 +215,10 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   std::copy(bytes.begin(), bytes.end(), slot.begin());
 }
 
-// Evaluates one block of tickets read from `firstIndex` on, and writes the block back in one
-// write once every winner in it is logged. Tickets already drawn go back with the very bytes
-// just read, which no reader can tell from not writing them: the run holds the game lock
-// from before the purge to after the counters are reset, so no caller changes a ticket
-// between this read and this write. A block without a waiting ticket is not written.
-void EvaluateBlock(Evaluation& run, RecordFile& tickets, std::span<uint8_t> block, int64_t firstIndex,
-                   std::size_t records) {
-  bool changed = false;
-  for (std::size_t i = 0; i < records; ++i) {
+// Shows and settles in place the kept tickets of one block, before the purge copies it to
+// the new TICKETS.DAT. Tickets already drawn go there with the very bytes just read.
+void EvaluateBlock(Evaluation& run, std::span<uint8_t> block) {
+  for (std::size_t i = 0; i < block.size() / TicketRecord::kSize; ++i) {
     const auto slot = block.subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
     const StoredTicket stored(slot);
     if (stored.state() != static_cast<uint8_t>(TicketState::NotProcessed)) {
@@ -191,20 +228,7 @@ void EvaluateBlock(Evaluation& run, RecordFile& tickets, std::span<uint8_t> bloc
       continue;
     }
     EvaluateTicket(run, slot);
-    changed = true;
   }
-  if (changed) tickets.writeAt(firstIndex, block.first(records * TicketRecord::kSize));
-}
-
-void EvaluateTickets(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
-  Evaluation run{door, today, drawn, tally, {}};
-  run.line.reserve(128);
-  RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
-  std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
-  ForEachTicketBlock(tickets, block, [&](int64_t firstIndex, std::size_t records) {
-    EvaluateBlock(run, tickets, block, firstIndex, records);
-  });
-  tickets.close();
 }
 
 // The bulletin's view of tonight before any ticket is seen: the games drawn and their values.
@@ -242,16 +266,29 @@ void StartNewRafflePeriods(Door& door, const DateTime& today) {
 // appended to a file the purge is about to replace, and no sale falls between the draw and
 // the reset. A second run waits here for the first, and the bulletin it writes tells of
 // this run's draw alone.
+//
+// The tickets are drawn while the purge copies them, so the file is read once and written
+// once. Each winner is logged before its block goes to the new file, and the new file takes
+// the old one's place only once it is whole on disk: a crash before the rename leaves the
+// old TICKETS.DAT with tonight's tickets all still waiting (a rerun draws them all afresh,
+// not half of them), a crash after it leaves every ticket settled, and no settled winner
+// is ever without its log line.
 DrawTally ProcessDraws(Door& door) {
   GameLock lock(door.platform, SysopLockTalk(door.platform.console));
-  const int64_t purged = PurgeTickets(door.platform);
+  TicketPurge purge(door.platform);
   WriteLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
-  door.counters = LoadCounters();
+  try {
+    door.counters = LoadCounters();
+  } catch (const RunTimeError&) {
+    // Nothing to draw with: the purge still runs, as it would before any draw.
+    purge.run();
+    throw;
+  }
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
   DrawTally tally = OpenTally(door, today, drawn);
-  tally.purged = purged;
-  EvaluateTickets(door, today, drawn, tally);
+  Evaluation run = StartEvaluation(door, today, drawn, tally);
+  tally.purged = purge.run([&](std::span<uint8_t> block) { EvaluateBlock(run, block); });
   StartNewRafflePeriods(door, today);
   PublishDrawBulletin(door, tally);
   WriteLine(door.platform.console, "Done!");

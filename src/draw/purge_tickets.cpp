@@ -29,29 +29,37 @@ std::size_t KeepStillMattering(std::span<uint8_t> block, std::size_t records) {
   return kept;
 }
 
-}  // namespace
-
-int64_t PurgeTickets(Platform& platform) {
+RecordFile OpenScratch(Platform& platform) {
   platform.console.write("Please wait...Deleting Old Tickets...");
   platform.console.writeLineEnd();
-
   RecordFile::Create(kPurgeScratchFile, TicketRecord::kSize).close();
-  RecordFile scratch = RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);
-  RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
+  return RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);
+}
 
+}  // namespace
+
+TicketPurge::TicketPurge(Platform& platform)
+    : scratch_(OpenScratch(platform)), tickets_(RecordFile::Open(kTicketsFile, TicketRecord::kSize)) {}
+
+int64_t TicketPurge::run(const KeepBlock& keep) {
   std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
   int64_t purged = 0;
-  ForEachTicketBlock(tickets, block, [&](int64_t /*firstIndex*/, std::size_t records) {
+  ForEachTicketBlock(tickets_, block, [&](int64_t /*firstIndex*/, std::size_t records) {
     const std::size_t kept = KeepStillMattering(block, records);
     purged += static_cast<int64_t>(records - kept);
-    if (kept > 0) scratch.append(std::span(block).first(kept * TicketRecord::kSize));
+    if (kept == 0) return;
+    const auto keptRecords = std::span(block).first(kept * TicketRecord::kSize);
+    if (keep) keep(keptRecords);
+    scratch_.append(keptRecords);
   });
-  tickets.close();
+  tickets_.close();
 
   // The old file stays in place until the new one is complete on disk, and the rename
   // replaces it in one step: a crash at any point leaves one whole TICKETS.DAT.
-  scratch.sync();
-  scratch.close();
+  scratch_.sync();
+  scratch_.close();
   RenameFile(kPurgeScratchFile, kTicketsFile);
   return purged;
 }
+
+int64_t PurgeTickets(Platform& platform) { return TicketPurge(platform).run(); }

@@ -1,6 +1,9 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "platform/byte_scan.h"
 
 namespace {
 
@@ -8,18 +11,30 @@ bool IsControl(uint8_t byte) { return byte == '\r' || byte == '\n' || byte == '\
 
 }  // namespace
 
-Screen::Screen() { cells_.fill(Cell{}); }
+Screen::Screen() {
+  glyphs_.fill(' ');
+  attributes_.fill(kLightGreyOnBlack);
+  reach_.fill(0);
+  printable_.fill(true);
+}
 
-const Screen::Cell& Screen::cell(int column, int row) const {
+Screen::Cell Screen::cell(int column, int row) const {
   column = std::clamp(column, 1, kColumns);
   row = std::clamp(row, 1, kRows);
-  return cells_[physicalRow(row) * kColumns + (column - 1)];
+  const int index = physicalRow(row) * kColumns + (column - 1);
+  return Cell{glyphs_[index], attributes_[index]};
 }
 
-std::span<const Screen::Cell, Screen::kColumns> Screen::rowCells(int row) const {
+std::string_view Screen::rowGlyphsTrimmed(int row) const {
   row = std::clamp(row, 1, kRows);
-  return std::span<const Cell, kColumns>(cells_.data() + physicalRow(row) * kColumns, kColumns);
+  const int physical = physicalRow(row);
+  const char* glyphs = reinterpret_cast<const char*>(glyphs_.data() + physical * kColumns);
+  std::size_t length = reach_[physical];
+  while (length > 0 && glyphs[length - 1] == ' ') --length;
+  return {glyphs, length};
 }
+
+bool Screen::rowIsPrintableAscii(int row) const { return printable_[physicalRow(std::clamp(row, 1, kRows))]; }
 
 void Screen::setForeground(int color) {
   const uint8_t blink = color >= 16 ? 0x80 : 0x00;
@@ -31,7 +46,10 @@ void Screen::setBackground(int color) {
 }
 
 void Screen::clear() {
-  cells_.fill(Cell{' ', attribute_});
+  glyphs_.fill(' ');
+  attributes_.fill(attribute_);
+  reach_.fill(0);
+  printable_.fill(true);
   top_ = 0;
   column_ = 1;
   row_ = 1;
@@ -42,9 +60,15 @@ void Screen::moveCursor(int column, int row) {
   row_ = std::clamp(row, 1, kRows);
 }
 
-void Screen::eraseToEndOfLine() {
-  Cell* row = rowStart(row_);
-  std::fill(row + (column_ - 1), row + kColumns, Cell{' ', attribute_});
+void Screen::eraseToEndOfLine() { blankRow(row_, column_); }
+
+// Blanks in the current colours from `fromColumn` to the end of the row.
+void Screen::blankRow(int row, int fromColumn) {
+  const std::size_t from = static_cast<std::size_t>(fromColumn - 1);
+  std::memset(glyphRow(row) + from, ' ', kColumns - from);
+  std::memset(attributeRow(row) + from, attribute_, kColumns - from);
+  uint8_t& reach = reach_[physicalRow(row)];
+  reach = std::min(reach, static_cast<uint8_t>(from));
 }
 
 void Screen::put(uint8_t byte) {
@@ -63,34 +87,44 @@ void Screen::put(uint8_t byte) {
     default:
       break;
   }
-  rowStart(row_)[column_ - 1] = Cell{byte, attribute_};
-  if (column_ == kColumns) {
-    column_ = 1;
-    lineFeed();
-  } else {
-    ++column_;
-  }
+  const char glyph = static_cast<char>(byte);
+  putRun(std::string_view(&glyph, 1));
 }
 
+// Every control is below 0Eh, so runs of glyphs at or above it are passed over a word at a time.
 void Screen::put(std::string_view text) {
-  while (!text.empty()) {
-    const auto control =
-        std::find_if(text.begin(), text.end(), [](char c) { return IsControl(static_cast<uint8_t>(c)); });
-    const auto glyphs = static_cast<std::size_t>(control - text.begin());
-    putGlyphs(text.substr(0, glyphs));
-    if (glyphs == text.size()) return;
-    put(static_cast<uint8_t>(text[glyphs]));
-    text.remove_prefix(glyphs + 1);
+  // The usual text: printable ASCII, so no controls either.
+  if (IsPrintableAscii(text)) {
+    putGlyphs(text, true);
+    return;
   }
+  constexpr uint8_t kAboveControls = 0x0E;
+  std::size_t start = 0;
+  for (std::size_t at = FindByteBelow(text, 0, kAboveControls); at < text.size();
+       at = FindByteBelow(text, at, kAboveControls)) {
+    const auto byte = static_cast<uint8_t>(text[at]);
+    ++at;
+    if (!IsControl(byte)) continue;
+    putRun(text.substr(start, at - 1 - start));
+    put(byte);
+    start = at;
+  }
+  putRun(text.substr(start));
 }
+
+void Screen::putRun(std::string_view glyphs) { putGlyphs(glyphs, IsPrintableAscii(glyphs)); }
 
 // A run without controls, copied a row's remainder at a time.
-void Screen::putGlyphs(std::string_view glyphs) {
+void Screen::putGlyphs(std::string_view glyphs, bool printable) {
   while (!glyphs.empty()) {
     const std::size_t room = static_cast<std::size_t>(kColumns - column_ + 1);
     const std::size_t count = std::min(room, glyphs.size());
-    Cell* out = rowStart(row_) + (column_ - 1);
-    for (std::size_t i = 0; i < count; ++i) out[i] = Cell{static_cast<uint8_t>(glyphs[i]), attribute_};
+    const std::size_t from = static_cast<std::size_t>(column_ - 1);
+    std::memcpy(glyphRow(row_) + from, glyphs.data(), count);
+    std::memset(attributeRow(row_) + from, attribute_, count);
+    uint8_t& reach = reach_[physicalRow(row_)];
+    reach = std::max(reach, static_cast<uint8_t>(from + count));
+    printable_[physicalRow(row_)] &= printable;
     glyphs.remove_prefix(count);
     if (count == room) {
       column_ = 1;
@@ -112,19 +146,17 @@ void Screen::lineFeed() {
 
 void Screen::scrollUp() {
   top_ = top_ + 1 == kRows ? 0 : top_ + 1;
-  Cell* last = rowStart(kRows);
-  std::fill(last, last + kColumns, Cell{' ', attribute_});
+  // Whole rows of a fixed size, which the compiler fills without a call.
+  std::memset(glyphRow(kRows), ' ', kColumns);
+  std::memset(attributeRow(kRows), attribute_, kColumns);
+  reach_[physicalRow(kRows)] = 0;
+  printable_[physicalRow(kRows)] = true;
 }
 
 std::string Screen::rowText(int row) const {
-  std::string text(kColumns, ' ');
-  const auto cells = rowCells(row);
-  for (int column = 0; column < kColumns; ++column) text[column] = static_cast<char>(cells[column].glyph);
-  return text;
+  row = std::clamp(row, 1, kRows);
+  const char* glyphs = reinterpret_cast<const char*>(glyphs_.data() + physicalRow(row) * kColumns);
+  return std::string(glyphs, kColumns);
 }
 
-std::string Screen::rowTextTrimmed(int row) const {
-  std::string text = rowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string Screen::rowTextTrimmed(int row) const { return std::string(rowGlyphsTrimmed(row)); }

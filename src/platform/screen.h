@@ -30,9 +30,14 @@ class Screen {
 
   Screen();
 
-  const Cell& cell(int column, int row) const;  // 1-based
-  // A row's 80 cells, column 1 first (row clamped to the screen).
-  std::span<const Cell, kColumns> rowCells(int row) const;
+  Cell cell(int column, int row) const;  // 1-based, clamped to the screen
+  // A row's glyph bytes up to its last non-blank one (row clamped to the screen); valid
+  // until the screen next changes.
+  std::string_view rowGlyphsTrimmed(int row) const;
+  // True when every glyph of the row is printable ASCII (20h to 7Eh), blanks included. A row
+  // that once held another glyph may answer false after it was written over, never true
+  // while it holds one.
+  bool rowIsPrintableAscii(int row) const;
   int cursorColumn() const { return column_; }
   int cursorRow() const { return row_; }
   uint8_t attribute() const { return attribute_; }
@@ -49,6 +54,11 @@ class Screen {
   void put(uint8_t byte);
   // The same as putting each byte in turn.
   void put(std::string_view text);
+  // The same as putting CR and LF.
+  void newLine() {
+    column_ = 1;
+    lineFeed();
+  }
 
   // A row's 80 glyph bytes.
   std::string rowText(int row) const;
@@ -58,17 +68,31 @@ class Screen {
   void setObserver(ScreenObserver* observer) { observer_ = observer; }
 
  private:
-  Cell* rowStart(int row) { return cells_.data() + physicalRow(row) * kColumns; }
+  uint8_t* glyphRow(int row) { return glyphs_.data() + physicalRow(row) * kColumns; }
+  uint8_t* attributeRow(int row) { return attributes_.data() + physicalRow(row) * kColumns; }
+  void blankRow(int row, int fromColumn);
   int physicalRow(int row) const {
     const int physical = top_ + row - 1;  // below 2 * kRows, so no division is needed
     return physical < kRows ? physical : physical - kRows;
   }
-  void putGlyphs(std::string_view glyphs);
+  void putRun(std::string_view glyphs);
+  // `printable`: every glyph of the run is printable ASCII.
+  void putGlyphs(std::string_view glyphs, bool printable);
   void lineFeed();
   void scrollUp();
 
   // The rows are a ring: row 1 is the physical row `top_`, so a scroll moves no cells.
-  std::array<Cell, kColumns * kRows> cells_;
+  // Glyphs and attributes lie in planes of their own, so a run of text is one copy and one
+  // fill, and a finished row's text is its glyph bytes as they lie.
+  std::array<uint8_t, kColumns * kRows> glyphs_;
+  std::array<uint8_t, kColumns * kRows> attributes_;
+  // Per physical row: no glyph but a blank lies beyond this column, so trimming a row
+  // looks only at the columns written since it was last blanked.
+  std::array<uint8_t, kRows> reach_;
+  // Per physical row: every glyph put since it was last blanked whole is printable ASCII.
+  // Known from the text as it is put, which is scanned anyway, so a finished row need not
+  // be scanned again.
+  std::array<bool, kRows> printable_;
   int top_ = 0;
   int column_ = 1;
   int row_ = 1;

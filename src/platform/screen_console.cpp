@@ -25,8 +25,7 @@ void ScreenConsole::write(std::string_view text) {
 
 void ScreenConsole::writeLineEnd() {
   checkBreak();
-  screen_.put('\r');
-  screen_.put('\n');
+  screen_.newLine();
 }
 
 void ScreenConsole::dosWrite(std::string_view text) {

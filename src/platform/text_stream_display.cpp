@@ -12,8 +12,6 @@ constexpr std::size_t kWriteAfterBytes = 64 * 1024;
 // A row of 80 glyphs of three UTF-8 bytes each, and its line feed.
 constexpr std::size_t kLongestLine = Screen::kColumns * 3 + 1;
 
-bool IsPlainAscii(uint8_t glyph) { return glyph >= 0x20 && glyph < 0x7F; }
-
 }  // namespace
 
 TextStreamDisplay::TextStreamDisplay(int fd, Screen& screen)
@@ -38,16 +36,13 @@ void TextStreamDisplay::finish(const Screen& screen) {
 }
 
 void TextStreamDisplay::writeRow(int row) {
-  const auto cells = screen_.rowCells(row);
-  const auto end = std::find_if(cells.rbegin(), cells.rend(), [](const Screen::Cell& cell) {
-                     return cell.glyph != ' ';
-                   }).base();
+  const std::string_view glyphs = screen_.rowGlyphsTrimmed(row);
   char* out = pending_.data() + used_;
-  for (auto cell = cells.begin(); cell != end; ++cell) {
-    if (IsPlainAscii(cell->glyph)) {
-      *out++ = static_cast<char>(cell->glyph);
-    } else {
-      const std::string_view encoded = Cp437Utf8(cell->glyph);
+  if (screen_.rowIsPrintableAscii(row)) {
+    out = std::copy(glyphs.begin(), glyphs.end(), out);
+  } else {
+    for (const char glyph : glyphs) {
+      const std::string_view encoded = Cp437Utf8(static_cast<uint8_t>(glyph));
       out = std::copy(encoded.begin(), encoded.end(), out);
     }
   }

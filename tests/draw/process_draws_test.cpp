@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -303,17 +302,9 @@ class HookedConsole : public ScreenConsole {
   }
 };
 
-void PatchByte(const std::string& path, std::streamoff offset, uint8_t value) {
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekp(offset);
-  file.put(static_cast<char>(value));
-}
-
-// A block is written back whole, so the drawn tickets beside waiting ones go back with the
-// bytes just read (junk in their unused bytes included); the game lock keeps callers from
-// changing any ticket meanwhile. A block of drawn tickets only is never written, so a change
-// to it made during the run stays.
-TEST_F(ProcessDrawsTest, TicketsAlreadyDrawnGoBackAsReadAndAllDrawnBlocksAreNotWritten) {
+// The drawn tickets beside waiting ones, and a block of drawn tickets only, go to the new
+// file with the bytes just read (junk in their unused bytes included).
+TEST_F(ProcessDrawsTest, TicketsAlreadyDrawnGoToTheNewFileAsRead) {
   HookedConsole console;
   Platform platform{fake.line, console, fake.clock, fake.random, fake.idler};
   Door run(platform);
@@ -326,17 +317,12 @@ TEST_F(ProcessDrawsTest, TicketsAlreadyDrawnGoBackAsReadAndAllDrawnBlocksAreNotW
   WriteTickets(before);
   WriteCounters(0, 0, 1000, 1000);
   fake.random.script(kDigits);
-  // Once the first block is in memory, the owner reviews the won ticket of the second one.
   std::vector<std::string> shown;
-  console.afterWrite = [&shown](std::string_view text) {
-    if (text.starts_with("First - ")) PatchByte("TICKETS.DAT", 4096 * 57 + 37, 5);
-    shown.emplace_back(text);
-  };
+  console.afterWrite = [&shown](std::string_view text) { shown.emplace_back(text); };
   ProcessDraws(run);
   std::vector<Ticket> after = before;
   after[0] = With(Pick(1, "First", "123"), 4);
   after[3] = With(Pick(1, "Last", "000"), 2);
-  after[4096] = With(won, 5);
   EXPECT_EQ(TicketsOnDisk(), Tickets(after));
   ASSERT_GE(shown.size(), 5u);
   EXPECT_EQ(shown[3], "Lost - Already Processed.");

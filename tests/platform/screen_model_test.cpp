@@ -107,4 +107,41 @@ TEST(ScreenModelSequences, SwallowedSequencesLeaveTheScreenBlank) {
   }
 }
 
+
+// A row's trimmed text looks only at the columns written since the row was last blanked:
+// every way a row is written or blanked must leave that text the full row's, trimmed.
+struct TrimCase {
+  const char* name;
+  std::string bytes;
+};
+
+class ScreenTrim : public testing::TestWithParam<TrimCase> {};
+
+TEST_P(ScreenTrim, TrimmedRowsAreTheFullRowsTrimmed) {
+  Screen screen;
+  AnsiInterpreter ansi(screen);
+  ansi.feed(GetParam().bytes);
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    std::string full = screen.rowText(row);
+    full.erase(full.find_last_not_of(' ') + 1);
+    EXPECT_EQ(screen.rowTextTrimmed(row), full) << "row " << row;
+  }
+}
+
+const TrimCase kTrimCases[] = {
+    {"TextThenEraseInTheMiddle", "abcdefgh\x1b[1;4H\x1b[K"},
+    {"EraseThenWriteFurtherRight", "abcdefgh\x1b[1;3H\x1b[K\x1b[1;20Hxyz"},
+    {"EraseBeforeWrittenTextLeavesItsLeft", "\x1b[1;40Hfar\x1b[1;50H\x1b[K"},
+    {"BlanksWrittenAtTheEnd", "word   \x1b[2;70H      "},
+    {"FullRowWrapsOntoTheNext", Repeat('w', 85)},
+    {"ScrolledRowsComeBackBlank", NumberedLines(30) + Repeat('z', 79)},
+    {"ClearAfterText", "text\r\nmore\x1b[2Jafter"},
+    {"BackspaceOverwrites", "ab\b\bxy\b "},
+    {"CursorMovedUpIntoAnOldRow", NumberedLines(3) + "\x1b[2A\x1b[10Cback"},
+    {"Column80Glyph", "\x1b[1;80H!"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScreenTrim, testing::ValuesIn(kTrimCases),
+                         [](const testing::TestParamInfo<TrimCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

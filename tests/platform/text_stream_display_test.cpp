@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/ansi_interpreter.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"
 
@@ -117,5 +118,75 @@ TEST(TextStreamToFile, EveryGlyphByteAcrossManyWrites) {
   EXPECT_GT(got.size(), 128u * 1024u) << "the run must span several writes";
   EXPECT_EQ(got, expected);
 }
+
+// The lines written agree with the screen model read back row by row (its glyphs trimmed and
+// encoded one by one) whatever was put: rows known to be plain ASCII are copied as they lie,
+// and a row must stop counting as plain as soon as any other glyph lands in it.
+class ModelRows : public ScreenObserver {
+ public:
+  explicit ModelRows(const Screen& screen) : screen_(screen) {}
+  void rowFinished(int row) override { lines += Cp437ToUtf8(screen_.rowTextTrimmed(row)) + "\n"; }
+  std::string lines;
+
+ private:
+  const Screen& screen_;
+};
+
+struct StreamCase {
+  const char* name;
+  std::string bytes;
+};
+
+class TextStreamAgainstModel : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(TextStreamAgainstModel, LinesAreTheModelsRows) {
+  Screen model;
+  ModelRows expected(model);
+  model.setObserver(&expected);
+  AnsiInterpreter(model).feed(GetParam().bytes);
+  if (!model.rowTextTrimmed(model.cursorRow()).empty()) expected.rowFinished(model.cursorRow());
+
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  {
+    Screen screen;
+    TextStreamDisplay display(fileno(file), screen);
+    AnsiInterpreter(screen).feed(GetParam().bytes);
+    display.finish(screen);
+  }
+  std::string got(static_cast<size_t>(lseek(fileno(file), 0, SEEK_END)), '\0');
+  ASSERT_EQ(pread(fileno(file), got.data(), got.size(), 0), static_cast<ssize_t>(got.size()));
+  std::fclose(file);
+  EXPECT_EQ(got, expected.lines);
+}
+
+std::string ManyLines(int count, const std::string& text) {
+  std::string lines;
+  for (int line = 0; line < count; ++line) lines += text + "\r\n";
+  return lines;
+}
+
+const StreamCase kStreamCases[] = {
+    {"PlainLines", ManyLines(30, "Ann - Daily Pick 3 - 123 - Loser.")},
+    {"TrailingBlanks", "text   \r\n   \r\n"},
+    {"Cp437GlyphsInALine", "box \xc4\xb3\xda done\r\n"},
+    {"GlyphsBelowBlankAndDel", "\x04\x01\x7f\x1f end\r\n"},
+    {"HighGlyphScrollsAwayThenPlainTextReusesTheRow", "\xb0\r\n" + ManyLines(30, "plain")},
+    {"HighGlyphOverwrittenByPlainText", "\xdb\rX\r\n"},
+    {"HighGlyphErasedToEndOfLine", "ab\xdb\x1b[1;3H\x1b[Kc\r\n"},
+    {"BackspaceOverAHighGlyph", "a\xe1\b\bzz\r\n"},
+    {"BellInPlainText", "ding\a dong\r\n"},
+    {"WrapWithAHighGlyphInColumn80", std::string(79, '-') + "\xcd" + "next\r\n"},
+    {"WrapOfPlainTextLongerThanARow", std::string(170, 'w') + "\r\n"},
+    {"ColoursChangeNoGlyph", "\x1b[1;33mgold\x1b[0m and \x1b[44mblue\x1b[0m\r\n"},
+    {"CursorUpIntoARowWithAHighGlyph", "one \xfe\r\ntwo\r\n\x1b[2A\x1b[6Cmore\r\n\r\n"},
+    {"PlainTextOverAnOldRowAfterCursorMove", "\xb1\xb1\xb1\r\nsecond\r\n\x1b[1;1Hxy\r\n"},
+    {"ClearAfterAHighGlyph", "\xc9\xcd\xbb\x1b[2Jclean\r\n"},
+    {"UnfinishedRowAtTheEnd", "line\r\nlast \xfb"},
+    {"LineWithoutLineEndThenMore", "Zero - Eight - Next\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, TextStreamAgainstModel, testing::ValuesIn(kStreamCases),
+                         [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
