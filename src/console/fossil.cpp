@@ -1,19 +1,12 @@
 #include "console/fossil.h"
 
+#include "platform/fossil_functions.h"
 #include "platform/program_end.h"
 #include "util/text.h"
 
+using namespace fossil;
+
 namespace {
-
-constexpr uint8_t kSetLine = 0x00;
-constexpr uint8_t kTransmit = 0x01;
-constexpr uint8_t kReceive = 0x02;
-constexpr uint8_t kStatus = 0x03;
-constexpr uint8_t kInitialise = 0x04;
-constexpr uint8_t kDtr = 0x06;
-
-constexpr uint16_t kCarrierDetect = 0x0080;  // AL bit 7
-constexpr uint16_t kDataReady = 0x0100;      // AH bit 0
 
 constexpr const char* kDriverMissing = "\x04 Fossil driver is not loaded.";
 
@@ -55,7 +48,7 @@ uint8_t DataBits(uint8_t dataBits) { return dataBits >= 5 && dataBits <= 8 ? dat
 }  // namespace
 
 void FossilInit(Platform& platform, uint8_t port) {
-  if (Call(platform, port, kInitialise).ax == kFossilPresent) return;
+  if (Call(platform, port, kInitialise).ax == kPresent) return;
   // Nothing can reach the caller without the driver: tell the sysop only.
   LocalConsole& console = platform.console;
   console.writeLineEnd();

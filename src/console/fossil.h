@@ -7,8 +7,6 @@
 
 #include "platform/platform.h"
 
-inline constexpr uint16_t kFossilPresent = 0x1954;
-
 // Ends the run with exit code 1 (after a local message) when the driver does not answer.
 void FossilInit(Platform& platform, uint8_t port);
 void FossilSetParams(Platform& platform, uint8_t port, uint16_t speed, uint8_t dataBits, char parity,

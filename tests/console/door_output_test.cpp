@@ -7,6 +7,7 @@
 
 #include "door.h"
 #include "fakes/fake_platform.h"
+#include "platform/fossil_functions.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ class WatchingDriver : public FossilDriver {
  public:
   WatchingDriver(FakeLine& line, const Screen& screen) : line_(line), screen_(screen) {}
   void interrupt14(Registers& registers) override {
-    if (registers.ah() == 0x01) columnsAtSend.push_back(screen_.cursorColumn());
+    if (registers.ah() == fossil::kTransmit) columnsAtSend.push_back(screen_.cursorColumn());
     line_.interrupt14(registers);
   }
   std::vector<int> columnsAtSend;
