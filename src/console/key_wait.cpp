@@ -7,6 +7,7 @@
 #include "console/fossil.h"
 #include "console/status_line.h"
 #include "door.h"
+#include "platform/pc_scan_codes.h"
 #include "platform/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
@@ -18,10 +19,6 @@ constexpr int16_t kIdleLimitMinutes = 3;  // more than this ends the session
 constexpr int16_t kMostMinutes = 30000;
 constexpr int kFarewellPauseMs = 3000;
 
-constexpr uint8_t kAltC = 0x2E;
-constexpr uint8_t kAltH = 0x23;
-constexpr uint8_t kUpArrow = 0x48;    // Alt-F1 (68h) upper-cases to this
-constexpr uint8_t kDownArrow = 0x50;  // Alt-F9 (70h) upper-cases to this
 
 [[noreturn]] void EndWithFarewell(Door& door, std::string_view farewell, const char* reason) {
   SendLine(door, "");
@@ -34,17 +31,17 @@ constexpr uint8_t kDownArrow = 0x50;  // Alt-F9 (70h) upper-cases to this
 bool ActOnSysopKey(Door& door, uint8_t scanCode) {
   SessionState& session = door.session;
   switch (static_cast<uint8_t>(UpperChar(static_cast<char>(scanCode)))) {
-    case kAltC:
+    case scan_code::kAltC:
       return true;
-    case kAltH:
+    case scan_code::kAltH:
       // A modem that keeps the line at least shows the caller what was tried.
       if (!HangUp(door.platform, session.commPort)) SendText(door, "+++ATH0");
       return false;
-    case kUpArrow:
+    case scan_code::kUp:  // and Alt-F1 (68h), which upper-cases to it
       session.minutesLeft = static_cast<int16_t>(std::min(session.minutesLeft + 1, int{kMostMinutes}));
       DrawStatusLine(door);
       return false;
-    case kDownArrow:
+    case scan_code::kDown:  // and Alt-F9 (70h), which upper-cases to it
       session.minutesLeft = static_cast<int16_t>(std::max(session.minutesLeft - 1, 0));
       DrawStatusLine(door);
       return false;

@@ -3,22 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/pc_scan_codes.h"
 #include "util/text.h"
 
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEscape = 27;
-
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kInsert = 82;
-constexpr uint8_t kDelete = 83;
 
 constexpr int16_t kUnderline = 0;
 constexpr int16_t kFullBlock = 2;
@@ -70,9 +58,9 @@ class FieldEditor {
       }
       const char c = convertTyped(static_cast<char>(key));
       switch (key) {
-        case kEnter: return 'E';
-        case kBackspace: deleteLeft(); break;
-        case kEscape: clear(); break;
+        case key_code::kEnter: return 'E';
+        case key_code::kBackspace: deleteLeft(); break;
+        case key_code::kEscape: clear(); break;
         default:
           if (mode_ != '#' || IsNumericKey(c)) type(c);
       }
@@ -88,27 +76,27 @@ class FieldEditor {
   // Returns the finishing letter, or 0 when editing goes on.
   char extendedKey(uint8_t scanCode) {
     switch (scanCode) {
-      case kUp: return 'U';
-      case kDown: return 'D';
-      case kHome: position_ = 1; placeCursor(); break;
-      case kEnd: position_ = length() + 1; placeCursor(); break;
-      case kLeft:
+      case scan_code::kUp: return 'U';
+      case scan_code::kDown: return 'D';
+      case scan_code::kHome: position_ = 1; placeCursor(); break;
+      case scan_code::kEnd: position_ = length() + 1; placeCursor(); break;
+      case scan_code::kLeft:
         if (position_ > 1) {
           --position_;
           placeCursor();
         }
         break;
-      case kRight:
+      case scan_code::kRight:
         if (position_ <= length()) {
           ++position_;
           placeCursor();
         }
         break;
-      case kInsert:
+      case scan_code::kInsert:
         SetCursorShape(console_, insert_ ? kFullBlock : kUnderline);
         insert_ = !insert_;
         break;
-      case kDelete: deleteUnder(); break;
+      case scan_code::kDelete: deleteUnder(); break;
       default: break;
     }
     return 0;
