@@ -2,6 +2,7 @@
 // The lottery's own records: ZGAME.CFG, GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -56,6 +57,18 @@ struct RaffleCounters {
   int32_t monthlyNextNumber = 1000;
   bool operator==(const RaffleCounters&) const = default;
 };
+
+// Where a stored ticket's fields lie, for the draw, which reads and settles tickets in place.
+namespace ticket_field {
+inline constexpr std::size_t kOwner = 0;
+inline constexpr std::size_t kReserved = 36;
+inline constexpr std::size_t kState = 37;
+inline constexpr std::size_t kKind = 38;
+inline constexpr std::size_t kRaffleNumber = 39;
+inline constexpr std::size_t kTimeAmount = 43;
+inline constexpr std::size_t kKbAmount = 47;
+inline constexpr std::size_t kNumbers = 51;
+}  // namespace ticket_field
 
 struct TicketRecord {
   static constexpr std::size_t kSize = 57;

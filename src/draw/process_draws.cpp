@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/byte_order.h"
+#include "data/game_kind.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
@@ -33,32 +34,12 @@ struct WinningNumbers {
   std::array<std::string, 5> digits;  // kinds 1..5, index kind - 1
 };
 
-bool IsKnownKind(uint8_t kind) { return kind >= 1 && kind <= 7; }
-
-bool IsRaffle(GameKind kind) { return kind == GameKind::WeeklyRaffle || kind == GameKind::MonthlyRaffle; }
-
-std::string_view GameName(GameKind kind) {
-  switch (kind) {
-    case GameKind::DailyPick3: return "Daily Pick 3";
-    case GameKind::WeeklyPick3: return "Weekly Pick 3";
-    case GameKind::MonthlyPick3: return "Monthly Pick 3";
-    case GameKind::WeeklySuperJackpot: return "Weekly Super JackPOT";
-    case GameKind::MonthlySuperJackpot: return "Monthly Super JackPOT";
-    case GameKind::WeeklyRaffle: return "Weekly Raffle";
-    case GameKind::MonthlyRaffle: return "Monthly Raffle";
-  }
-  return "";
-}
-
 bool IsDrawnToday(GameKind kind, const GameConfig& config, const DateTime& today) {
-  switch (kind) {
-    case GameKind::DailyPick3: return true;
-    case GameKind::WeeklyPick3: return today.weekday == config.weeklyPick3Day;
-    case GameKind::MonthlyPick3: return today.day == config.monthlyPick3Date;
-    case GameKind::WeeklySuperJackpot: return today.weekday == config.weeklyJackpotDay;
-    case GameKind::MonthlySuperJackpot: return today.day == config.monthlyJackpotDate;
-    case GameKind::WeeklyRaffle: return today.weekday == config.weeklyRaffleDay;
-    case GameKind::MonthlyRaffle: return today.day == config.monthlyRaffleDate;
+  const DrawDay draw = DrawDayOf(kind, config);
+  switch (draw.cycle) {
+    case DrawCycle::kNightly: return true;
+    case DrawCycle::kWeekly: return today.weekday == draw.day;
+    case DrawCycle::kMonthly: return today.day == draw.day;
   }
   return false;
 }
@@ -89,8 +70,7 @@ WinningNumbers DrawWinningNumbers(Random& random, const RaffleCounters& counters
   WinningNumbers drawn;
   drawn.weeklyRaffle = DrawRaffleNumber(random, counters.weeklyNextNumber);
   drawn.monthlyRaffle = DrawRaffleNumber(random, counters.monthlyNextNumber);
-  constexpr std::array<int, 5> kLengths{3, 3, 3, 5, 5};
-  for (std::size_t i = 0; i < kLengths.size(); ++i) drawn.digits[i] = DrawDigits(random, kLengths[i]);
+  for (std::size_t i = 0; i < drawn.digits.size(); ++i) drawn.digits[i] = DrawDigits(random, DigitCount(kGameKinds[i]));
   return drawn;
 }
 
@@ -138,7 +118,7 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   std::string& shown = run.line;
   shown.assign(ticket.owner());
   shown += " - ";
-  if (!IsKnownKind(ticket.kind())) {
+  if (!IsGameKind(ticket.kind())) {
     console.write(shown);  // nothing more, not even a line end
     return;
   }

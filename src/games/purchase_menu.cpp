@@ -10,6 +10,7 @@
 #include "data/bank_files.h"
 #include "data/byte_order.h"
 #include "data/door_log.h"
+#include "data/game_kind.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/node_store.h"
@@ -32,27 +33,23 @@ struct Game {
   const char* header;
   std::vector<Period> periods;
   const char* periodPrompt;
-  uint8_t digits;  // 0: a numbered raffle ticket
 };
 
 const Game kPick3{"\x1b[33;1mPick 3 Ticket\x1b[0m",
                   {{'D', "\x1b[36;1mTicket price (Daily): ", GameKind::DailyPick3},
                    {'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklyPick3},
                    {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlyPick3}},
-                  "\x1b[35;1mDo you want a (D)aily, (W)eekly or (M)onthly Ticket? (d,w,m): \x1b[0m",
-                  3};
+                  "\x1b[35;1mDo you want a (D)aily, (W)eekly or (M)onthly Ticket? (d,w,m): \x1b[0m"};
 
 const Game kSuperJackpot{"\x1b[33;1mSuper JackPOT Ticket\x1b[0m",
                          {{'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklySuperJackpot},
                           {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlySuperJackpot}},
-                         "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m",
-                         5};
+                         "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m"};
 
 const Game kRaffle{"\x1b[33;1mRaffle Ticket\x1b[0m",
                    {{'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklyRaffle},
                     {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlyRaffle}},
-                   "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m",
-                   0};
+                   "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m"};
 
 std::string MenuEntry(char key, const std::string& label) {
   return std::string("    \x1b[37;1m[\x1b[33m") + key + "\x1b[37m]\x1b[0m\x1b[36m " + label;
@@ -208,8 +205,8 @@ void SellTicket(Door& door, const Game& game) {
     RefuseSale(door);
     return;
   }
-  if (game.digits > 0) {
-    ChooseNumbers(door, game.digits);
+  if (const int digits = DigitCount(period.kind); digits > 0) {
+    ChooseNumbers(door, static_cast<uint8_t>(digits));
   } else {
     door.ticket.numbers = "";
   }
