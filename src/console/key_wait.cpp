@@ -143,12 +143,12 @@ std::string ReadLine(Door& door, int16_t maximumLength) {
   do {
     WaitKey(door);
     const uint8_t key = session.lastKey;
-    if (key == kBackspaceKey) {
+    if (key == key_code::kBackspace) {
       if (!text.empty()) {
         SendText(door, "\b \b");
         text.pop_back();
       }
-    } else if (key != kEnterKey && static_cast<int>(text.size()) < maximumLength) {
+    } else if (key != key_code::kEnter && static_cast<int>(text.size()) < maximumLength) {
       const std::string echo(1, LowerChar(static_cast<char>(key)));
       if (session.keyFromLocalKeyboard) {
         SendText(door, echo);
@@ -158,7 +158,7 @@ std::string ReadLine(Door& door, int16_t maximumLength) {
       }
       text = Clip(text + static_cast<char>(key));
     }
-  } while (session.lastKey != kEnterKey);
+  } while (session.lastKey != key_code::kEnter);
   SendLine(door, "\x1b[0m");
   return text;
 }
@@ -167,6 +167,6 @@ void PressEnter(Door& door) {
   SendText(door, "\x1b[37;1mPress ENTER to continue...\x1b[0m");
   do {
     WaitKey(door);
-  } while (door.session.lastKey != kEnterKey);
+  } while (door.session.lastKey != key_code::kEnter);
   SendLine(door.platform, door.session.commPort, true, "");
 }

@@ -8,9 +8,6 @@
 
 struct Door;
 
-inline constexpr uint8_t kEnterKey = 13;
-inline constexpr uint8_t kBackspaceKey = 8;
-
 // Returns with the key in door.session.lastKey; may end the run (5, 10) instead.
 void WaitKey(Door& door);
 void MinuteTick(Door& door);
