@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_choice.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
@@ -154,10 +155,10 @@ uint8_t ChooseWeekday(LocalConsole& console) {
       console.readKey();  // the scan code belongs to the extended key
       continue;
     }
-    if (key >= '0' && key <= '6') {
-      console.write(std::string(1, static_cast<char>(key)));
+    if (const auto day = ChosenKey(key, "0123456", KeyFold::kNone)) {
+      console.write(std::string(1, *day));
       console.writeLineEnd();
-      return static_cast<uint8_t>(key - '0');
+      return static_cast<uint8_t>(*day - '0');
     }
   }
 }

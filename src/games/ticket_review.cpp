@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/door_output.h"
+#include "console/key_choice.h"
 #include "console/key_wait.h"
 #include "console/status_line.h"
 #include "data/byte_order.h"
@@ -108,16 +109,7 @@ uint8_t ShowResult(Door& door, RecordFile& tickets, int64_t index) {
 // True to go on. Enter counts as Y.
 bool AskForMore(Door& door) {
   SendText(door, "\x1b[35;1mMore? [Y,n]: \x1b[0m");
-  bool more = true;
-  while (true) {
-    WaitKey(door);
-    const char key = UpperChar(static_cast<char>(door.session.lastKey));
-    if (key == 'Y' || key == '\r') break;
-    if (key == 'N') {
-      more = false;
-      break;
-    }
-  }
+  const bool more = WaitChoice(door, "Y\rN", KeyFold::kUpper) != 'N';
   EchoKey(door);
   return more;
 }
