@@ -23,15 +23,15 @@ bool IsTerminator(char ch) {
 void SendText(Platform& platform, uint8_t port, bool ansi, std::string_view text) {
   std::string copy = Clip(text);
   if (!ansi) StripAnsi(copy);
-  if (port != 0) FossilSendText(platform, port, copy);
-  LocalWrite(platform, copy);
+  if (port != 0) SendRemoteText(platform, port, copy);
+  WriteLocalAnsi(platform, copy);
 }
 
 void SendLine(Platform& platform, uint8_t port, bool ansi, std::string_view text) {
   std::string copy = Clip(text);
   if (!ansi) StripAnsi(copy);
-  if (port != 0) FossilSendLine(platform, port, copy);
-  LocalWriteLine(platform, copy);
+  if (port != 0) SendRemoteLine(platform, port, copy);
+  WriteLocalAnsiLine(platform, copy);
 }
 
 // The reset and erase reach every caller, with or without ANSI. ANSI.SYS homes the cursor
@@ -72,15 +72,20 @@ std::string StripAnsiCopy(std::string_view text) {
   return copy;
 }
 
-void LocalWrite(Platform& platform, std::string_view text) {
+void WriteLocalAnsi(Platform& platform, std::string_view text) {
   if (!text.empty()) platform.console.dosWrite(Clip(text));
 }
 
-void LocalWriteLine(Platform& platform, std::string_view text) {
-  LocalWrite(platform, Clip(std::string(text) + "\r\n"));
+void WriteLocalAnsiLine(Platform& platform, std::string_view text) {
+  WriteLocalAnsi(platform, Clip(std::string(text) + "\r\n"));
 }
 
-void LocalEchoChar(Platform& platform, uint8_t ch) {
+void WriteLocalPlainLine(LocalConsole& console, std::string_view text) {
+  console.write(text);
+  console.writeLineEnd();
+}
+
+void WriteLocalAnsiChar(Platform& platform, uint8_t ch) {
   const char byte = static_cast<char>(ch);
   platform.console.dosWrite(std::string_view(&byte, 1));
 }

@@ -80,12 +80,12 @@ void FossilSendChar(Platform& platform, uint8_t port, uint8_t ch) { Call(platfor
 
 uint8_t FossilReceiveChar(Platform& platform, uint8_t port) { return Call(platform, port, kReceive).al(); }
 
-void FossilSendText(Platform& platform, uint8_t port, std::string_view text) {
+void SendRemoteText(Platform& platform, uint8_t port, std::string_view text) {
   for (unsigned char ch : Clip(text)) FossilSendChar(platform, port, ch);
 }
 
-void FossilSendLine(Platform& platform, uint8_t port, std::string_view text) {
-  FossilSendText(platform, port, text);
+void SendRemoteLine(Platform& platform, uint8_t port, std::string_view text) {
+  SendRemoteText(platform, port, text);
   FossilSendChar(platform, port, '\r');
   FossilSendChar(platform, port, '\n');
 }
@@ -97,9 +97,9 @@ bool HangUp(Platform& platform, uint8_t port) {
   // A modem that ignores DTR still understands the escape and the hang-up command.
   if (FossilCarrier(platform, port)) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      FossilSendText(platform, port, "+++");
+      SendRemoteText(platform, port, "+++");
       platform.clock.pause(3000);
-      FossilSendLine(platform, port, "ATH0");
+      SendRemoteLine(platform, port, "ATH0");
       platform.clock.pause(3000);
       if (!FossilCarrier(platform, port)) break;
     }

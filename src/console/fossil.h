@@ -16,7 +16,8 @@ bool FossilCarrier(Platform& platform, uint8_t port);
 bool FossilCharReady(Platform& platform, uint8_t port);
 void FossilSendChar(Platform& platform, uint8_t port, uint8_t ch);
 uint8_t FossilReceiveChar(Platform& platform, uint8_t port);
-void FossilSendText(Platform& platform, uint8_t port, std::string_view text);
-void FossilSendLine(Platform& platform, uint8_t port, std::string_view text);
+// To the caller's line alone, escapes as they are: no local copy.
+void SendRemoteText(Platform& platform, uint8_t port, std::string_view text);
+void SendRemoteLine(Platform& platform, uint8_t port, std::string_view text);
 // Drops DTR, then tries the modem's hang-up commands; true when the carrier is gone.
 bool HangUp(Platform& platform, uint8_t port);

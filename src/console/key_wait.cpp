@@ -66,7 +66,7 @@ bool WaitPass(Door& door) {
 
   if (FossilCharReady(platform, port) && port != 0) {
     session.lastKey = FossilReceiveChar(platform, port);
-    LocalEchoChar(platform, session.lastKey);
+    WriteLocalAnsiChar(platform, session.lastKey);
     session.idleMinutes = 0;
     delivered = true;
   }
@@ -131,7 +131,7 @@ void EchoKey(Door& door) {
   if (door.session.keyFromLocalKeyboard) {
     SendLine(door, key);
   } else {
-    FossilSendLine(door.platform, door.session.commPort, key);
+    SendRemoteLine(door.platform, door.session.commPort, key);
     door.platform.console.writeLineEnd();
   }
 }
@@ -153,7 +153,7 @@ std::string ReadLine(Door& door, int16_t maximumLength) {
       if (session.keyFromLocalKeyboard) {
         SendText(door, echo);
       } else {
-        FossilSendText(door.platform, session.commPort, echo);
+        SendRemoteText(door.platform, session.commPort, echo);
         door.platform.console.writeLineEnd();
       }
       text = Clip(text + static_cast<char>(key));

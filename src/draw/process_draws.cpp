@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/door_output.h"
 #include "data/byte_order.h"
 #include "data/game_kind.h"
 #include "data/game_lock.h"
@@ -42,11 +43,6 @@ bool IsDrawnToday(GameKind kind, const GameConfig& config, const DateTime& today
     case DrawCycle::kMonthly: return today.day == draw.day;
   }
   return false;
-}
-
-void WriteLine(LocalConsole& console, std::string_view text) {
-  console.write(text);
-  console.writeLineEnd();
 }
 
 // One of the numbers issued in the period (1000 .. nextNumber - 1), or 0 when none was.
@@ -132,18 +128,18 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
 
   if (!IsDrawnToday(kind, run.door.config, run.today)) {
     shown += "Not Processed Today.";
-    WriteLine(console, shown);
+    WriteLocalPlainLine(console, shown);
     return;
   }
   run.tally.countEvaluated(kind);
   if (!IsWinner(kind, ticket, run.drawn)) {
     shown += "Loser.";
-    WriteLine(console, shown);
+    WriteLocalPlainLine(console, shown);
     SettleInPlace(slot, TicketState::Losing);
     return;
   }
   shown += "Winner!";
-  WriteLine(console, shown);
+  WriteLocalPlainLine(console, shown);
   TicketRecord winner = decodeTicket(slot);
   LogWinner(run.door.platform.clock, WinnerLine(run.door.platform.clock, kind, winner));
   winner.state = static_cast<uint8_t>(TicketState::Winning);
@@ -167,7 +163,7 @@ void EvaluateBlock(Evaluation& run, RecordFile& tickets, std::span<uint8_t> bloc
     if (stored.state() != static_cast<uint8_t>(TicketState::NotProcessed)) {
       run.line.assign(stored.owner());
       run.line += " - Already Processed.";
-      WriteLine(run.door.platform.console, run.line);
+      WriteLocalPlainLine(run.door.platform.console, run.line);
       continue;
     }
     EvaluateTicket(run, slot);
@@ -225,7 +221,7 @@ void StartNewRafflePeriods(Door& door, const DateTime& today) {
 DrawTally ProcessDraws(Door& door) {
   GameLock lock(door.platform, SysopLockTalk(door.platform.console));
   const int64_t purged = PurgeTickets(door.platform);
-  WriteLine(door.platform.console, "Please wait...Processing Tickets...");
+  WriteLocalPlainLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
   door.counters = LoadCounters();
   const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
@@ -234,6 +230,6 @@ DrawTally ProcessDraws(Door& door) {
   EvaluateTickets(door, today, drawn, tally);
   StartNewRafflePeriods(door, today);
   PublishDrawBulletin(door, tally);
-  WriteLine(door.platform.console, "Done!");
+  WriteLocalPlainLine(door.platform.console, "Done!");
   return tally;
 }

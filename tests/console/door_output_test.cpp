@@ -149,7 +149,7 @@ class LocalWriteLineTest : public testing::TestWithParam<LineEndCase> {};
 // The text and its line end share one 255-character text: the end is cut first.
 TEST_P(LocalWriteLineTest, CutsTheLineEndPast255) {
   FakePlatform fake;
-  LocalWriteLine(fake.platform, std::string(GetParam().length, 'x'));
+  WriteLocalAnsiLine(fake.platform, std::string(GetParam().length, 'x'));
   EXPECT_EQ(fake.screen().cursorColumn(), GetParam().column);
   EXPECT_EQ(fake.screen().cursorRow(), GetParam().row);
 }
@@ -160,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LocalWriteLineTest,
                                          LineEndCase{255, 16, 4}));  // no line end
 
 TEST_F(DoorOutputTest, LocalOutputGoesThroughTheAnsiInterpreter) {
-  LocalWrite(platform, "\x1b[31m");
-  LocalEchoChar(platform, 'R');
-  LocalEchoChar(platform, 0x04);
+  WriteLocalAnsi(platform, "\x1b[31m");
+  WriteLocalAnsiChar(platform, 'R');
+  WriteLocalAnsiChar(platform, 0x04);
   EXPECT_EQ(screen.rowTextTrimmed(1), "R\x04");
   EXPECT_EQ(screen.cell(1, 1).attribute, kRed);
   EXPECT_TRUE(fake.line.calls().empty());
