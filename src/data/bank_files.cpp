@@ -41,7 +41,7 @@ void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std
   // The clock is read date first, then time: within one expression the order would be
   // the compiler's, and a read across midnight could pair the new date with the old time.
   const std::string date = DateStamp(clock);
-  const std::string time = TimeStamp(clock);
+  const std::string time = HourMinuteStamp(clock);
   transaction.text = "[" + date + " - " + time + "] " + Clip(message);
 
   std::vector<uint8_t> entries;
