@@ -191,7 +191,7 @@ void AskAmount(LocalConsole& console, const AmountQuestion& question, GameConfig
 
 void SaveConfig(const GameConfig& config) {
   RecordFile file = RecordFile::Create(kConfigFile, GameConfig::kSize);
-  file.write(encode(config));
+  file.write(Encode(config));
   file.close();
 }
 

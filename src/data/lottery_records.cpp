@@ -17,7 +17,7 @@ constexpr std::size_t kAccountKbBalance = 56;
 
 }  // namespace
 
-std::array<uint8_t, GameConfig::kSize> encode(const GameConfig& config) {
+std::array<uint8_t, GameConfig::kSize> Encode(const GameConfig& config) {
   std::array<uint8_t, GameConfig::kSize> out{};
   out[0] = config.weeklyPick3Day;
   out[1] = config.monthlyPick3Date;
@@ -35,7 +35,7 @@ std::array<uint8_t, GameConfig::kSize> encode(const GameConfig& config) {
   return out;
 }
 
-GameConfig decodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes) {
+GameConfig DecodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes) {
   GameConfig config;
   config.weeklyPick3Day = bytes[0];
   config.monthlyPick3Date = bytes[1];
@@ -51,7 +51,7 @@ GameConfig decodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes) {
   return config;
 }
 
-std::array<uint8_t, RaffleCounters::kSize> encode(const RaffleCounters& counters) {
+std::array<uint8_t, RaffleCounters::kSize> Encode(const RaffleCounters& counters) {
   std::array<uint8_t, RaffleCounters::kSize> out{};
   WriteInt32(out, 0, counters.weeklySold);
   WriteInt32(out, 4, counters.monthlySold);
@@ -60,11 +60,11 @@ std::array<uint8_t, RaffleCounters::kSize> encode(const RaffleCounters& counters
   return out;
 }
 
-RaffleCounters decodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes) {
+RaffleCounters DecodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes) {
   return RaffleCounters{ReadInt32(bytes, 0), ReadInt32(bytes, 4), ReadInt32(bytes, 8), ReadInt32(bytes, 12)};
 }
 
-std::array<uint8_t, TicketRecord::kSize> encode(const TicketRecord& ticket) {
+std::array<uint8_t, TicketRecord::kSize> Encode(const TicketRecord& ticket) {
   std::array<uint8_t, TicketRecord::kSize> out{};
   WriteCountedString(out, ticket_field::kOwner, ticket.owner);
   out[ticket_field::kReserved] = ticket.reserved;
@@ -77,7 +77,7 @@ std::array<uint8_t, TicketRecord::kSize> encode(const TicketRecord& ticket) {
   return out;
 }
 
-TicketRecord decodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes) {
+TicketRecord DecodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes) {
   TicketRecord ticket;
   ticket.owner = ReadCountedString<35>(bytes, ticket_field::kOwner);
   ticket.reserved = bytes[ticket_field::kReserved];
@@ -90,7 +90,7 @@ TicketRecord decodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes) {
   return ticket;
 }
 
-std::array<uint8_t, LotteryAccount::kSize> encode(const LotteryAccount& account) {
+std::array<uint8_t, LotteryAccount::kSize> Encode(const LotteryAccount& account) {
   std::array<uint8_t, LotteryAccount::kSize> out{};
   WriteCountedString(out, 0, account.name);
   WriteInt32(out, kAccountTimeSpent, account.timeSpent);
@@ -102,7 +102,7 @@ std::array<uint8_t, LotteryAccount::kSize> encode(const LotteryAccount& account)
   return out;
 }
 
-LotteryAccount decodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes) {
+LotteryAccount DecodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes) {
   LotteryAccount account;
   account.name = ReadCountedString<35>(bytes, ticket_field::kOwner);
   account.timeSpent = ReadInt32(bytes, kAccountTimeSpent);

@@ -95,14 +95,14 @@ struct LotteryAccount {
   bool operator==(const LotteryAccount&) const = default;
 };
 
-std::array<uint8_t, GameConfig::kSize> encode(const GameConfig& config);
-GameConfig decodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes);
+std::array<uint8_t, GameConfig::kSize> Encode(const GameConfig& config);
+GameConfig DecodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes);
 
-std::array<uint8_t, RaffleCounters::kSize> encode(const RaffleCounters& counters);
-RaffleCounters decodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes);
+std::array<uint8_t, RaffleCounters::kSize> Encode(const RaffleCounters& counters);
+RaffleCounters DecodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes);
 
-std::array<uint8_t, TicketRecord::kSize> encode(const TicketRecord& ticket);
-TicketRecord decodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes);
+std::array<uint8_t, TicketRecord::kSize> Encode(const TicketRecord& ticket);
+TicketRecord DecodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes);
 
-std::array<uint8_t, LotteryAccount::kSize> encode(const LotteryAccount& account);
-LotteryAccount decodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes);
+std::array<uint8_t, LotteryAccount::kSize> Encode(const LotteryAccount& account);
+LotteryAccount DecodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes);

@@ -140,12 +140,12 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   }
   shown += "Winner!";
   WriteLocalPlainLine(console, shown);
-  TicketRecord winner = decodeTicket(slot);
+  TicketRecord winner = DecodeTicket(slot);
   LogWinner(run.door.platform.clock, WinnerLine(run.door.platform.clock, kind, winner));
   winner.state = static_cast<uint8_t>(TicketState::Winning);
   if (IsRaffle(kind)) PayRafflePot(winner, kind, run.door.counters, run.door.config);
   run.tally.countWinner(kind, winner);
-  const auto bytes = encode(winner);
+  const auto bytes = Encode(winner);
   std::copy(bytes.begin(), bytes.end(), slot.begin());
 }
 

@@ -62,7 +62,7 @@ void ShowWinner(Door& door, const Prize& prize) {
 }
 
 void Rewrite(RecordFile& tickets, int64_t index, const TicketRecord& ticket) {
-  tickets.writeAt(index, encode(ticket));
+  tickets.writeAt(index, Encode(ticket));
 }
 
 // The ticket is marked credited before the account is saved, with no key wait between.
@@ -170,7 +170,7 @@ bool ShowPage(Door& door, ReviewPlace& place) {
         continue;
       }
       const int64_t index = first + static_cast<int64_t>(i);
-      door.ticket = decodeTicket(bytes);
+      door.ticket = DecodeTicket(bytes);
       if (door.ticket.state == static_cast<uint8_t>(TicketState::NotProcessed)) ++place.waitingShown;
       lines = static_cast<uint8_t>(lines + ShowResult(door, tickets, index));
       if (lines > kLinesPerPage) {
