@@ -152,7 +152,7 @@ uint8_t ChooseWeekday(LocalConsole& console) {
       continue;
     }
     if (const auto day = ChosenKey(key, "0123456", KeyFold::kNone)) {
-      console.write(std::string(1, *day));
+      console.writePlain(std::string(1, *day));
       console.writeLineEnd();
       return static_cast<uint8_t>(*day - '0');
     }
@@ -163,19 +163,19 @@ void AskWeekday(LocalConsole& console, const WeekdayQuestion& question, GameConf
   WriteLocalPlainLine(console, question.question);
   for (std::string_view line : kWeekdayLines) WriteLocalPlainLine(console, line);
   WriteLocalPlainLine(console, "");
-  console.write("Choose: ");
+  console.writePlain("Choose: ");
   config.*question.day = ChooseWeekday(console);
   WriteLocalPlainLine(console, "");
 }
 
 void AskDate(LocalConsole& console, const DateQuestion& question, GameConfig& config) {
   WriteLocalPlainLine(console, question.question);
-  console.write(kDateChoice);
+  console.writePlain(kDateChoice);
   int32_t date = EditNumber(console, DecimalText(config.*question.date), kDateWidth);
   while (date < 1 || date > 28) {
     WriteLocalPlainLine(console, "The date must be from 1 to 28!");
     WriteLocalPlainLine(console, question.question);
-    console.write(kDateChoice);
+    console.writePlain(kDateChoice);
     date = EditNumber(console, "28", kDateWidth);
   }
   config.*question.date = static_cast<uint8_t>(date);
@@ -185,7 +185,7 @@ void AskDate(LocalConsole& console, const DateQuestion& question, GameConfig& co
 void AskAmount(LocalConsole& console, const AmountQuestion& question, GameConfig& config) {
   int32_t& amount = config.price(question.kind).*question.amount;
   WriteLocalPlainLine(console, question.question);
-  console.write(question.prompt);
+  console.writePlain(question.prompt);
   amount = EditNumber(console, DecimalText(amount), kAmountWidth);
 }
 

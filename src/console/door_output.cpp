@@ -73,7 +73,7 @@ std::string StripAnsiCopy(std::string_view text) {
 }
 
 void WriteLocalAnsi(Platform& platform, std::string_view text) {
-  if (!text.empty()) platform.console.dosWrite(Clip(text));
+  if (!text.empty()) platform.console.writeAnsi(Clip(text));
 }
 
 void WriteLocalAnsiLine(Platform& platform, std::string_view text) {
@@ -81,11 +81,11 @@ void WriteLocalAnsiLine(Platform& platform, std::string_view text) {
 }
 
 void WriteLocalPlainLine(LocalConsole& console, std::string_view text) {
-  console.write(text);
+  console.writePlain(text);
   console.writeLineEnd();
 }
 
 void WriteLocalAnsiChar(Platform& platform, uint8_t ch) {
   const char byte = static_cast<char>(ch);
-  platform.console.dosWrite(std::string_view(&byte, 1));
+  platform.console.writeAnsi(std::string_view(&byte, 1));
 }

@@ -52,7 +52,7 @@ void FossilInit(Platform& platform, uint8_t port) {
   // Nothing can reach the caller without the driver: tell the sysop only.
   LocalConsole& console = platform.console;
   console.writeLineEnd();
-  console.write(kDriverMissing);
+  console.writePlain(kDriverMissing);
   console.writeLineEnd();
   console.noteForSysop(kDriverMissing);
   throw ProgramEnd{exit_code::kNoFossilDriver};

@@ -35,11 +35,11 @@ void DrawStatusLine(Door& door) {
   line += Spaces(static_cast<int16_t>(61 - static_cast<int>(line.size())));
   line += "Time Left: [     ] ";
   console.moveCursor(1, kStatusRow);
-  console.write(line);
+  console.writePlain(line);
 
   console.textColor(kRed);
   console.moveCursor(kDigitsColumn, kStatusRow);
-  console.write(digits);
+  console.writePlain(digits);
 
   console.textColor(kLightGrey);
   console.textBackground(kBlack);

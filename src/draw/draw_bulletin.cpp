@@ -194,7 +194,7 @@ void Publish(LocalConsole& console, const char* name, const char* scratch, const
     const std::string what =
         std::string(name) + " not written: run-time error " + DecimalText(error.code) + ": " + error.detail;
     LogEvent("draw bulletin " + what);
-    console.write("Bulletin " + what);
+    console.writePlain("Bulletin " + what);
     console.writeLineEnd();
   }
 }

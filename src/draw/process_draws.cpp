@@ -115,7 +115,7 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   shown.assign(ticket.owner());
   shown += " - ";
   if (!IsGameKind(ticket.kind())) {
-    console.write(shown);  // nothing more, not even a line end
+    console.writePlain(shown);  // nothing more, not even a line end
     return;
   }
   const auto kind = static_cast<GameKind>(ticket.kind());

@@ -32,7 +32,7 @@ std::size_t KeepStillMattering(std::span<uint8_t> block, std::size_t records) {
 }  // namespace
 
 int64_t PurgeTickets(Platform& platform) {
-  platform.console.write("Please wait...Deleting Old Tickets...");
+  platform.console.writePlain("Please wait...Deleting Old Tickets...");
   platform.console.writeLineEnd();
 
   RecordFile::Create(kPurgeScratchFile, TicketRecord::kSize).close();

@@ -26,7 +26,7 @@ constexpr const char* kBankFileMissing = "ERROR.  DADADadur file DEPOSIT.DAT not
 void RequireBankFile(Door& door) {
   if (FileExists(kBankAccountsFile)) return;
   LocalConsole& console = door.platform.console;
-  console.write(kBankFileMissing);
+  console.writePlain(kBankFileMissing);
   console.writeLineEnd();
   console.noteForSysop(kBankFileMissing);
   throw ProgramEnd{exit_code::kNormal, "DEPOSIT.DAT missing"};

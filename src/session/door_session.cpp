@@ -21,7 +21,7 @@ void RequireDropFile(Door& door) {
   if (DropFilePresent(door.handOver.dropFile)) return;
   const std::string missing = "Error.  " + door.handOver.dropFile + " is missing!";
   LocalConsole& console = door.platform.console;
-  console.write(missing);
+  console.writePlain(missing);
   console.writeLineEnd();
   console.noteForSysop(missing);
   throw ProgramEnd{exit_code::kNormal, "drop file missing"};

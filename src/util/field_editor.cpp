@@ -43,9 +43,9 @@ class FieldEditor {
   void paint(uint8_t foreground, uint8_t background) {
     console_.textColor(foreground);
     console_.textBackground(background);
-    console_.write(Spaces(static_cast<int16_t>(width_)));
+    console_.writePlain(Spaces(static_cast<int16_t>(width_)));
     console_.moveCursor(startColumn_, row_);
-    console_.write(display_);
+    console_.writePlain(display_);
     position_ = length() + 1;
   }
 
@@ -113,9 +113,9 @@ class FieldEditor {
 
   void redraw() {
     console_.moveCursor(startColumn_, row_);
-    console_.write(Spaces(static_cast<int16_t>(width_)));
+    console_.writePlain(Spaces(static_cast<int16_t>(width_)));
     console_.moveCursor(startColumn_, row_);
-    console_.write(display_);
+    console_.writePlain(display_);
     placeCursor();
   }
 
@@ -139,7 +139,7 @@ class FieldEditor {
     display_.clear();
     position_ = 1;
     console_.moveCursor(startColumn_, row_);
-    console_.write(Spaces(static_cast<int16_t>(width_)));
+    console_.writePlain(Spaces(static_cast<int16_t>(width_)));
     console_.moveCursor(startColumn_, row_);
   }
 
@@ -148,7 +148,7 @@ class FieldEditor {
       if (length() >= width_) return;
       text_.push_back(c);
       display_.push_back(shown(c));
-      console_.write(std::string(1, shown(c)));
+      console_.writePlain(std::string(1, shown(c)));
     } else if (insert_) {
       text_.insert(text_.begin() + (position_ - 1), c);
       if (length() > width_) text_.pop_back();
@@ -164,7 +164,7 @@ class FieldEditor {
     } else {
       text_[position_ - 1] = c;
       display_[position_ - 1] = shown(c);
-      console_.write(std::string(1, shown(c)));
+      console_.writePlain(std::string(1, shown(c)));
     }
     ++position_;
   }

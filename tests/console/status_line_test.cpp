@@ -90,7 +90,7 @@ TEST_F(StatusLineTest, CursorGoesBackAndColoursEndLightGreyOnBlack) {
   EXPECT_EQ(screen.cursorColumn(), 17);
   EXPECT_EQ(screen.cursorRow(), 9);
   EXPECT_EQ(screen.attribute(), Screen::kLightGreyOnBlack);
-  fake.console.write("x");
+  fake.console.writePlain("x");
   EXPECT_EQ(screen.cell(17, 9), (Screen::Cell{'x', Screen::kLightGreyOnBlack}));
 }
 
