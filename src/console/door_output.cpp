@@ -1,7 +1,7 @@
 #include "console/door_output.h"
 
 #include "console/fossil.h"
-#include "door.h"
+#include "console/caller.h"
 #include "util/text.h"
 
 namespace {
@@ -41,15 +41,15 @@ void ClearScreen(Platform& platform, uint8_t port) {
   platform.console.clearScreen();
 }
 
-void SendText(Door& door, std::string_view text) {
-  SendText(door.platform, door.session.commPort, door.session.ansi, text);
+void SendText(Caller& caller, std::string_view text) {
+  SendText(caller.platform, caller.session.commPort, caller.session.ansi, text);
 }
 
-void SendLine(Door& door, std::string_view text) {
-  SendLine(door.platform, door.session.commPort, door.session.ansi, text);
+void SendLine(Caller& caller, std::string_view text) {
+  SendLine(caller.platform, caller.session.commPort, caller.session.ansi, text);
 }
 
-void ClearScreen(Door& door) { ClearScreen(door.platform, door.session.commPort); }
+void ClearScreen(Caller& caller) { ClearScreen(caller.platform, caller.session.commPort); }
 
 // A sequence runs from the escape character to the first terminator letter; without one
 // it runs to the end of the text.

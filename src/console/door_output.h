@@ -10,16 +10,16 @@
 
 #include "platform/platform.h"
 
-struct Door;
+struct Caller;
 
 void SendText(Platform& platform, uint8_t port, bool ansi, std::string_view text);
 void SendLine(Platform& platform, uint8_t port, bool ansi, std::string_view text);
 void ClearScreen(Platform& platform, uint8_t port);
 
 // The same with the session's port and ANSI flag.
-void SendText(Door& door, std::string_view text);
-void SendLine(Door& door, std::string_view text);
-void ClearScreen(Door& door);
+void SendText(Caller& caller, std::string_view text);
+void SendLine(Caller& caller, std::string_view text);
+void ClearScreen(Caller& caller);
 
 void StripAnsi(std::string& text);
 std::string StripAnsiCopy(std::string_view text);

@@ -1,7 +1,7 @@
 #include "console/key_choice.h"
 
 #include "console/key_wait.h"
-#include "door.h"
+#include "console/caller.h"
 #include "util/text.h"
 
 std::optional<char> ChosenKey(uint8_t key, std::string_view offered, KeyFold fold) {
@@ -12,9 +12,9 @@ std::optional<char> ChosenKey(uint8_t key, std::string_view offered, KeyFold fol
   return folded;
 }
 
-char WaitChoice(Door& door, std::string_view offered, KeyFold fold) {
+char WaitChoice(Caller& caller, std::string_view offered, KeyFold fold) {
   for (;;) {
-    WaitKey(door);
-    if (const auto key = ChosenKey(door.session.lastKey, offered, fold)) return *key;
+    WaitKey(caller);
+    if (const auto key = ChosenKey(caller.session.lastKey, offered, fold)) return *key;
   }
 }

@@ -7,12 +7,12 @@
 #include <optional>
 #include <string_view>
 
-struct Door;
+struct Caller;
 
 enum class KeyFold { kNone, kUpper, kLower };
 
 // The key folded as `fold` says, when it is one of `offered`; NUL is never offered.
 std::optional<char> ChosenKey(uint8_t key, std::string_view offered, KeyFold fold);
 
-// Returns the folded key; door.session.lastKey keeps it as typed, for the echo.
-char WaitChoice(Door& door, std::string_view offered, KeyFold fold);
+// Returns the folded key; caller.session.lastKey keeps it as typed, for the echo.
+char WaitChoice(Caller& caller, std::string_view offered, KeyFold fold);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-struct Door;
+struct Caller;
 
-// Returns with the key in door.session.lastKey; may end the run (5, 10) instead.
-void WaitKey(Door& door);
-void MinuteTick(Door& door);
-void EchoKey(Door& door);
-std::string ReadLine(Door& door, int16_t maximumLength);
-void PressEnter(Door& door);
+// Returns with the key in caller.session.lastKey; may end the run (5, 10) instead.
+void WaitKey(Caller& caller);
+void MinuteTick(Caller& caller);
+void EchoKey(Caller& caller);
+std::string ReadLine(Caller& caller, int16_t maximumLength);
+void PressEnter(Caller& caller);

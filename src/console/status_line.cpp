@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "door.h"
+#include "console/caller.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
@@ -19,9 +19,9 @@ constexpr int kBlack = 0;
 
 // Painted with the console's own colours; the cursor goes back where it was, so a prompt
 // being typed into continues undisturbed.
-void DrawStatusLine(Door& door) {
-  LocalConsole& console = door.platform.console;
-  SessionState& session = door.session;
+void DrawStatusLine(Caller& caller) {
+  LocalConsole& console = caller.platform.console;
+  SessionState& session = caller.session;
   const int column = console.cursorColumn();
   const int row = console.cursorRow();
 

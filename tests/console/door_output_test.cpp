@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "door.h"
+#include "console/caller.h"
 #include "fakes/fake_platform.h"
 #include "platform/fossil_functions.h"
 
@@ -97,12 +97,12 @@ TEST_F(DoorOutputTest, PortZeroWritesOnlyTheLocalScreen) {
 }
 
 TEST_F(DoorOutputTest, ClearScreenIgnoresTheAnsiFlag) {
-  Door door(platform);
-  door.session.commPort = 1;
-  door.session.ansi = false;
+  Caller caller(platform);
+  caller.session.commPort = 1;
+  caller.session.ansi = false;
   SendText(platform, 1, true, "\x1b[44mblue background\r\nline 2\r\n\r\n");
 
-  ClearScreen(door);
+  ClearScreen(caller);
 
   EXPECT_EQ(fake.line.sent(), "\x1b[44mblue background\r\nline 2\r\n\r\n\x1b[0m\x1b[2J\x1b[H\r\n");
   for (int row = 1; row <= Screen::kRows; ++row) {

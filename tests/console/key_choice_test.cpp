@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "door.h"
+#include "console/caller.h"
 #include "fakes/fake_platform.h"
 
 namespace {
@@ -43,14 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WaitChoiceTest, PassesOverKeysNotOfferedWithoutEchoAndKeepsTheKeyAsTyped) {
   FakePlatform fake;
-  Door door{fake.platform};
-  door.session.commPort = 1;
-  door.session.minutesLeft = 60;
+  Caller caller{fake.platform};
+  caller.session.commPort = 1;
+  caller.session.minutesLeft = 60;
   fake.line.type("xQn");
 
-  EXPECT_EQ(WaitChoice(door, "YN", KeyFold::kUpper), 'N');
+  EXPECT_EQ(WaitChoice(caller, "YN", KeyFold::kUpper), 'N');
 
-  EXPECT_EQ(door.session.lastKey, 'n');
+  EXPECT_EQ(caller.session.lastKey, 'n');
   EXPECT_EQ(fake.line.sent(), "");
 }
 
