@@ -13,7 +13,6 @@ struct SessionState {
   bool ansi = false;
   std::string callerName;  // at most 35 characters
   int16_t minutesLeft = 0;
-  std::string minutesLeftText;  // at most 5 characters
   int16_t idleMinutes = 0;
   uint16_t lastClockMinute = 0;
   uint8_t lastKey = 0;
@@ -26,4 +25,7 @@ struct Caller {
 
   Platform& platform;
   SessionState session;
+
+  // The minutes left as the status line and the menu prompts show them, at most 5 characters.
+  std::string minutesLeftText() const;
 };

@@ -9,7 +9,6 @@
 #include "console/caller.h"
 #include "platform/pc_scan_codes.h"
 #include "platform/program_end.h"
-#include "util/number_text.h"
 #include "util/text.h"
 
 namespace {
@@ -119,7 +118,6 @@ void MinuteTick(Caller& caller) {
 
   session.minutesLeft = static_cast<int16_t>(session.minutesLeft - 1);
   session.lastClockMinute = static_cast<uint16_t>(minute);
-  session.minutesLeftText = Clip(Trim(DecimalText(session.minutesLeft)), 5);
   DrawStatusLine(caller);
   if (session.minutesLeft < 1) EndWithFarewell(caller, "\x1b[33;1mTIME LIMIT!\x1b[0m\a", "time limit");
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/caller.h"
-#include "util/number_text.h"
 #include "util/text.h"
 
 namespace {
@@ -25,8 +24,7 @@ void DrawStatusLine(Caller& caller) {
   const int column = console.cursorColumn();
   const int row = console.cursorRow();
 
-  session.minutesLeftText = Clip(DecimalText(session.minutesLeft), 5);
-  std::string digits = session.minutesLeftText;
+  std::string digits = caller.minutesLeftText();
   digits.insert(0, 5 - digits.size(), '0');
 
   console.textColor(kBlue);

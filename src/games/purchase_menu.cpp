@@ -77,7 +77,7 @@ void ShowMenu(Door& door) {
   SendLine(door, "");
   SendLine(door, MenuEntry('-', "Main Menu"));
   SendLine(door, "");
-  SendText(door, Bracketed(door.session.minutesLeftText) + " Select a game:");
+  SendText(door, Bracketed(door.minutesLeftText()) + " Select a game:");
 }
 
 const Period& WaitPeriodChoice(Door& door, const Game& game) {

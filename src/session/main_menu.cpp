@@ -37,7 +37,7 @@ void ShowMenu(Door& door) {
   SendLine(door, "");
   SendLine(door, MenuLine("q", "Quit"));
   SendLine(door, "");
-  SendText(door, Bracketed(door.session.minutesLeftText) + " Select:");
+  SendText(door, Bracketed(door.minutesLeftText()) + " Select:");
   DrawStatusLine(door);
 }
 

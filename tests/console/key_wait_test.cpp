@@ -52,7 +52,7 @@ TEST_F(KeyWaitTest, IdleCallerIsWarnedAtTheThirdMinuteAndEndedAtTheFourth) {
 
   EXPECT_EQ(fake.line.sent(), "\r\n" + kWarning + "\r\n" + kTimeOut + "\r\n");
   EXPECT_EQ(session.minutesLeft, 57);
-  EXPECT_EQ(session.minutesLeftText, "57");
+  EXPECT_EQ(caller.minutesLeftText(), "57");
   EXPECT_EQ(StatusDigits(), "00057");
   EXPECT_EQ(screen.rowTextTrimmed(2), "Warning! Inactivity TimeOut in 1 minute!");
   EXPECT_EQ(screen.rowTextTrimmed(3), "Keyboard TimeOut!");
@@ -100,7 +100,7 @@ TEST_P(TimeLimitTest, EndsAtTheFirstMinuteChange) {
   EXPECT_EQ(WaitForEnd(), exit_code::kTimeLimit);
   EXPECT_EQ(fake.line.sent(), "\r\n" + kTimeLimit + "\r\n");
   EXPECT_EQ(session.minutesLeft, GetParam().start - 1);
-  EXPECT_EQ(session.minutesLeftText, GetParam().text);
+  EXPECT_EQ(caller.minutesLeftText(), GetParam().text);
   EXPECT_EQ(StatusDigits(), GetParam().digits);
   EXPECT_EQ(fake.clock.pauses(), std::vector<int>{3000});
   EXPECT_EQ(fake.clock.milliseconds(), kFirstMinuteChange + 3000);
@@ -199,7 +199,7 @@ TEST_P(SysopMinutesTest, ChangesTheMinutesWithinTheLimits) {
 
   EXPECT_EQ(session.lastKey, 'x');  // the arrow itself delivered nothing
   EXPECT_EQ(session.minutesLeft, GetParam().expected);
-  EXPECT_EQ(session.minutesLeftText, std::to_string(GetParam().expected));
+  EXPECT_EQ(caller.minutesLeftText(), std::to_string(GetParam().expected));
   EXPECT_EQ(StatusDigits(), GetParam().digits);
   EXPECT_EQ(fake.line.sent(), "");
 }

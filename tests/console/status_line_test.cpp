@@ -49,12 +49,11 @@ struct MinutesCase {
 
 class StatusMinutesTest : public StatusLineTest, public testing::WithParamInterface<MinutesCase> {};
 
-TEST_P(StatusMinutesTest, ShowsFiveDigitsAndRefreshesTheText) {
+TEST_P(StatusMinutesTest, ShowsFiveDigitsOfTheMinutesLeftText) {
   caller.session.minutesLeft = GetParam().minutesLeft;
-  caller.session.minutesLeftText = "stale";
   DrawStatusLine(caller);
   EXPECT_EQ(screen.rowText(24).substr(73, 5), GetParam().digits);
-  EXPECT_EQ(caller.session.minutesLeftText, GetParam().text);
+  EXPECT_EQ(caller.minutesLeftText(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Minutes, StatusMinutesTest,

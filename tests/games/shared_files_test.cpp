@@ -36,7 +36,6 @@ struct Node {
     door.session.commPort = 1;
     door.session.callerName = name;
     door.session.minutesLeft = 60;
-    door.session.minutesLeftText = "60";
     door.session.securityLevel = 20;
     door.lottery = DecodeLotteryAccount(std::span<const uint8_t, 60>(ReadFileBytes("USERDATA.DAT").data() + 60 * index, 60));
     door.lotteryIndex = index;
