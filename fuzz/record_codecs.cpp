@@ -58,47 +58,47 @@ std::array<uint8_t, N> Record(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     const auto in = Record<TicketRecord::kSize>(data, size);
-    const TicketRecord ticket = decodeTicket(in);
-    const auto out = encode(ticket);
+    const TicketRecord ticket = DecodeTicket(in);
+    const auto out = Encode(ticket);
     ExpectKept(in, out, {Text(0, 35), Fixed(36, 15), Text(51, 5)});
-    FUZZ_CHECK(decodeTicket(out) == ticket);
+    FUZZ_CHECK(DecodeTicket(out) == ticket);
   }
   {
     const auto in = Record<LotteryAccount::kSize>(data, size);
-    const LotteryAccount account = decodeLotteryAccount(in);
-    const auto out = encode(account);
+    const LotteryAccount account = DecodeLotteryAccount(in);
+    const auto out = Encode(account);
     ExpectKept(in, out, {Text(0, 35), Fixed(36, 24)});
-    FUZZ_CHECK(decodeLotteryAccount(out) == account);
+    FUZZ_CHECK(DecodeLotteryAccount(out) == account);
   }
   {
     const auto in = Record<RaffleCounters::kSize>(data, size);
-    FUZZ_CHECK(encode(decodeRaffleCounters(in)) == in);
+    FUZZ_CHECK(Encode(DecodeRaffleCounters(in)) == in);
   }
   {
     const auto in = Record<GameConfig::kSize>(data, size);
-    FUZZ_CHECK(encode(decodeGameConfig(in)) == in);
+    FUZZ_CHECK(Encode(DecodeGameConfig(in)) == in);
   }
   {
     const auto in = Record<BankAccountRecord::kSize>(data, size);
-    const BankAccountRecord account = decodeBankAccount(in);
-    FUZZ_CHECK(encode(account) == in);
+    const BankAccountRecord account = DecodeBankAccount(in);
+    FUZZ_CHECK(Encode(account) == in);
     FUZZ_CHECK(static_cast<uint32_t>(account.timeBalance()) == Le32At(in, 40));
     FUZZ_CHECK(static_cast<uint32_t>(account.kbBalance()) == Le32At(in, 44));
     FUZZ_CHECK(account.name().size() == std::min<size_t>(in[0], BankAccountRecord::kNameCapacity));
   }
   {
     const auto in = Record<BankLimitRecord::kSize>(data, size);
-    const BankLimitRecord limit = decodeBankLimit(in);
+    const BankLimitRecord limit = DecodeBankLimit(in);
     FUZZ_CHECK(static_cast<uint32_t>(limit.securityLevel()) == Le32At(in, 0));
     FUZZ_CHECK(static_cast<uint32_t>(limit.maxTimeBalance()) == Le32At(in, 20));
     FUZZ_CHECK(static_cast<uint32_t>(limit.maxKbBalance()) == Le32At(in, 24));
   }
   {
     const auto in = Record<BankbookEntry::kSize>(data, size);
-    const BankbookEntry entry = decodeBankbookEntry(in);
-    const auto out = encode(entry);
+    const BankbookEntry entry = DecodeBankbookEntry(in);
+    const auto out = Encode(entry);
     ExpectKept(in, out, {Text(0, 35), Text(36, 8), Text(45, 75)});
-    FUZZ_CHECK(decodeBankbookEntry(out) == entry);
+    FUZZ_CHECK(DecodeBankbookEntry(out) == entry);
   }
   return 0;
 }

@@ -16,7 +16,6 @@ test_packages=(
   "${demo_packages[@]}"
   libgtest-dev
   libgmock-dev
-  libbenchmark-dev
   tmux
   mandoc
   groff-base

@@ -6,22 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "console/caller.h"
 #include "data/bank_records.h"
 #include "data/lottery_records.h"
-#include "platform/platform.h"
-
-struct SessionState {
-  uint8_t commPort = 0;  // 0: local session, no remote caller
-  bool ansi = false;
-  std::string callerName;  // at most 35 characters
-  int16_t minutesLeft = 0;
-  std::string minutesLeftText;  // at most 5 characters
-  int16_t idleMinutes = 0;
-  uint16_t lastClockMinute = 0;
-  uint8_t lastKey = 0;
-  bool keyFromLocalKeyboard = false;
-  int32_t securityLevel = 0;
-};
 
 // Where the BBS left this run's caller: the drop file (a DOS name in the door directory, or
 // the path the command line gave) and the node number (0: none given).
@@ -30,12 +17,10 @@ struct HandOver {
   int node = 0;
 };
 
-struct Door {
-  explicit Door(Platform& platform) : platform(platform) {}
+struct Door : Caller {
+  explicit Door(Platform& platform) : Caller(platform) {}
 
-  Platform& platform;
   HandOver handOver;
-  SessionState session;
   GameConfig config{};
   RaffleCounters counters{0, 0, 0, 0};  // all zero until GAMEDATA.DAT is loaded
   TicketRecord ticket;

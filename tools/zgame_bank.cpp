@@ -59,7 +59,7 @@ int AddAccount(const std::string& name, int32_t minutes, int32_t kbytes) {
   account.setTimeBalance(minutes);
   account.setKbBalance(kbytes);
   RecordFile file = OpenOrCreate(kBankAccountsFile, BankAccountRecord::kSize);
-  const auto bytes = encode(account);
+  const auto bytes = Encode(account);
   file.writeAt(file.recordCount(), bytes);
   file.close();
   return 0;
@@ -91,7 +91,7 @@ int List() {
     std::array<uint8_t, BankAccountRecord::kSize> bytes{};
     for (int64_t i = 0, n = file.recordCount(); i < n; ++i) {
       file.read(bytes);
-      const BankAccountRecord account = decodeBankAccount(bytes);
+      const BankAccountRecord account = DecodeBankAccount(bytes);
       std::printf("account %lld: %s, %d minute(s), %d KByte(s)\n", static_cast<long long>(i), account.name().c_str(),
                   account.timeBalance(), account.kbBalance());
     }
@@ -102,7 +102,7 @@ int List() {
     std::array<uint8_t, BankLimitRecord::kSize> bytes{};
     for (int64_t i = 0, n = file.recordCount(); i < n; ++i) {
       file.read(bytes);
-      const BankLimitRecord limit = decodeBankLimit(bytes);
+      const BankLimitRecord limit = DecodeBankLimit(bytes);
       std::printf("level %d: at most %d minute(s), %d KByte(s)\n", limit.securityLevel(), limit.maxTimeBalance(),
                   limit.maxKbBalance());
     }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/door_output.h"
+#include "console/key_choice.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
@@ -126,11 +128,6 @@ constexpr std::array<AmountQuestion, 28> kAmountQuestions{{
      &PriceEntry::kbPrize},
 }};
 
-void WriteLine(LocalConsole& console, std::string_view text) {
-  console.write(text);
-  console.writeLineEnd();
-}
-
 // A number field: digits, "-" and "." only; anything that is not a number reads as 0.
 int32_t EditNumber(LocalConsole& console, std::string answer, int16_t width) {
   EditField(console, answer, kTextColor, 0, width, ' ', '#');
@@ -140,10 +137,10 @@ int32_t EditNumber(LocalConsole& console, std::string answer, int16_t width) {
 void ShowTitle(LocalConsole& console) {
   console.clearScreen();
   console.textColor(kTitleColor);
-  WriteLine(console, "DAZIZevude Configuration");
-  WriteLine(console, RepeatChar(24, '\xc4'));
+  WriteLocalPlainLine(console, "DAZIZevude Configuration");
+  WriteLocalPlainLine(console, RepeatChar(24, '\xc4'));
   console.textColor(kTextColor);
-  WriteLine(console, "");
+  WriteLocalPlainLine(console, "");
 }
 
 // Waits for a digit 0..6; every other key, extended keys included, is ignored unechoed.
@@ -154,47 +151,47 @@ uint8_t ChooseWeekday(LocalConsole& console) {
       console.readKey();  // the scan code belongs to the extended key
       continue;
     }
-    if (key >= '0' && key <= '6') {
-      console.write(std::string(1, static_cast<char>(key)));
+    if (const auto day = ChosenKey(key, "0123456", KeyFold::kNone)) {
+      console.writePlain(std::string(1, *day));
       console.writeLineEnd();
-      return static_cast<uint8_t>(key - '0');
+      return static_cast<uint8_t>(*day - '0');
     }
   }
 }
 
 void AskWeekday(LocalConsole& console, const WeekdayQuestion& question, GameConfig& config) {
-  WriteLine(console, question.question);
-  for (std::string_view line : kWeekdayLines) WriteLine(console, line);
-  WriteLine(console, "");
-  console.write("Choose: ");
+  WriteLocalPlainLine(console, question.question);
+  for (std::string_view line : kWeekdayLines) WriteLocalPlainLine(console, line);
+  WriteLocalPlainLine(console, "");
+  console.writePlain("Choose: ");
   config.*question.day = ChooseWeekday(console);
-  WriteLine(console, "");
+  WriteLocalPlainLine(console, "");
 }
 
 void AskDate(LocalConsole& console, const DateQuestion& question, GameConfig& config) {
-  WriteLine(console, question.question);
-  console.write(kDateChoice);
+  WriteLocalPlainLine(console, question.question);
+  console.writePlain(kDateChoice);
   int32_t date = EditNumber(console, DecimalText(config.*question.date), kDateWidth);
   while (date < 1 || date > 28) {
-    WriteLine(console, "The date must be from 1 to 28!");
-    WriteLine(console, question.question);
-    console.write(kDateChoice);
+    WriteLocalPlainLine(console, "The date must be from 1 to 28!");
+    WriteLocalPlainLine(console, question.question);
+    console.writePlain(kDateChoice);
     date = EditNumber(console, "28", kDateWidth);
   }
   config.*question.date = static_cast<uint8_t>(date);
-  WriteLine(console, "");
+  WriteLocalPlainLine(console, "");
 }
 
 void AskAmount(LocalConsole& console, const AmountQuestion& question, GameConfig& config) {
   int32_t& amount = config.price(question.kind).*question.amount;
-  WriteLine(console, question.question);
-  console.write(question.prompt);
+  WriteLocalPlainLine(console, question.question);
+  console.writePlain(question.prompt);
   amount = EditNumber(console, DecimalText(amount), kAmountWidth);
 }
 
 void SaveConfig(const GameConfig& config) {
   RecordFile file = RecordFile::Create(kConfigFile, GameConfig::kSize);
-  file.write(encode(config));
+  file.write(Encode(config));
   file.close();
 }
 
@@ -207,13 +204,13 @@ void ConfigureGames(Door& door) {
   for (const DateQuestion& question : kDateQuestions) AskDate(console, question, door.config);
   for (std::size_t i = 0; i < kAmountQuestions.size(); ++i) {
     AskAmount(console, kAmountQuestions[i], door.config);
-    if (i + 1 < kAmountQuestions.size()) WriteLine(console, "");
+    if (i + 1 < kAmountQuestions.size()) WriteLocalPlainLine(console, "");
   }
   {
     // A door starting on another node reads ZGAME.CFG under the same lock, never half written.
     GameLock lock(door.platform, SysopLockTalk(console));
     SaveConfig(door.config);
   }
-  WriteLine(console, "Configuration complete.");
+  WriteLocalPlainLine(console, "Configuration complete.");
   throw ProgramEnd{exit_code::kNormal};
 }

@@ -1,7 +1,7 @@
 #include "console/door_output.h"
 
 #include "console/fossil.h"
-#include "door.h"
+#include "console/caller.h"
 #include "util/text.h"
 
 namespace {
@@ -23,15 +23,15 @@ bool IsTerminator(char ch) {
 void SendText(Platform& platform, uint8_t port, bool ansi, std::string_view text) {
   std::string copy = Clip(text);
   if (!ansi) StripAnsi(copy);
-  if (port != 0) FossilSendText(platform, port, copy);
-  LocalWrite(platform, copy);
+  if (port != 0) SendRemoteText(platform, port, copy);
+  WriteLocalAnsi(platform, copy);
 }
 
 void SendLine(Platform& platform, uint8_t port, bool ansi, std::string_view text) {
   std::string copy = Clip(text);
   if (!ansi) StripAnsi(copy);
-  if (port != 0) FossilSendLine(platform, port, copy);
-  LocalWriteLine(platform, copy);
+  if (port != 0) SendRemoteLine(platform, port, copy);
+  WriteLocalAnsiLine(platform, copy);
 }
 
 // The reset and erase reach every caller, with or without ANSI. ANSI.SYS homes the cursor
@@ -41,15 +41,15 @@ void ClearScreen(Platform& platform, uint8_t port) {
   platform.console.clearScreen();
 }
 
-void SendText(Door& door, std::string_view text) {
-  SendText(door.platform, door.session.commPort, door.session.ansi, text);
+void SendText(Caller& caller, std::string_view text) {
+  SendText(caller.platform, caller.session.commPort, caller.session.ansi, text);
 }
 
-void SendLine(Door& door, std::string_view text) {
-  SendLine(door.platform, door.session.commPort, door.session.ansi, text);
+void SendLine(Caller& caller, std::string_view text) {
+  SendLine(caller.platform, caller.session.commPort, caller.session.ansi, text);
 }
 
-void ClearScreen(Door& door) { ClearScreen(door.platform, door.session.commPort); }
+void ClearScreen(Caller& caller) { ClearScreen(caller.platform, caller.session.commPort); }
 
 // A sequence runs from the escape character to the first terminator letter; without one
 // it runs to the end of the text.
@@ -72,15 +72,20 @@ std::string StripAnsiCopy(std::string_view text) {
   return copy;
 }
 
-void LocalWrite(Platform& platform, std::string_view text) {
-  if (!text.empty()) platform.console.dosWrite(Clip(text));
+void WriteLocalAnsi(Platform& platform, std::string_view text) {
+  if (!text.empty()) platform.console.writeAnsi(Clip(text));
 }
 
-void LocalWriteLine(Platform& platform, std::string_view text) {
-  LocalWrite(platform, Clip(std::string(text) + "\r\n"));
+void WriteLocalAnsiLine(Platform& platform, std::string_view text) {
+  WriteLocalAnsi(platform, Clip(std::string(text) + "\r\n"));
 }
 
-void LocalEchoChar(Platform& platform, uint8_t ch) {
+void WriteLocalPlainLine(LocalConsole& console, std::string_view text) {
+  console.writePlain(text);
+  console.writeLineEnd();
+}
+
+void WriteLocalAnsiChar(Platform& platform, uint8_t ch) {
   const char byte = static_cast<char>(ch);
-  platform.console.dosWrite(std::string_view(&byte, 1));
+  platform.console.writeAnsi(std::string_view(&byte, 1));
 }

@@ -1,19 +1,12 @@
 #include "console/fossil.h"
 
+#include "platform/fossil_functions.h"
 #include "platform/program_end.h"
 #include "util/text.h"
 
+using namespace fossil;
+
 namespace {
-
-constexpr uint8_t kSetLine = 0x00;
-constexpr uint8_t kTransmit = 0x01;
-constexpr uint8_t kReceive = 0x02;
-constexpr uint8_t kStatus = 0x03;
-constexpr uint8_t kInitialise = 0x04;
-constexpr uint8_t kDtr = 0x06;
-
-constexpr uint16_t kCarrierDetect = 0x0080;  // AL bit 7
-constexpr uint16_t kDataReady = 0x0100;      // AH bit 0
 
 constexpr const char* kDriverMissing = "\x04 Fossil driver is not loaded.";
 
@@ -55,11 +48,11 @@ uint8_t DataBits(uint8_t dataBits) { return dataBits >= 5 && dataBits <= 8 ? dat
 }  // namespace
 
 void FossilInit(Platform& platform, uint8_t port) {
-  if (Call(platform, port, kInitialise).ax == kFossilPresent) return;
+  if (Call(platform, port, kInitialise).ax == kPresent) return;
   // Nothing can reach the caller without the driver: tell the sysop only.
   LocalConsole& console = platform.console;
   console.writeLineEnd();
-  console.write(kDriverMissing);
+  console.writePlain(kDriverMissing);
   console.writeLineEnd();
   console.noteForSysop(kDriverMissing);
   throw ProgramEnd{exit_code::kNoFossilDriver};
@@ -87,12 +80,12 @@ void FossilSendChar(Platform& platform, uint8_t port, uint8_t ch) { Call(platfor
 
 uint8_t FossilReceiveChar(Platform& platform, uint8_t port) { return Call(platform, port, kReceive).al(); }
 
-void FossilSendText(Platform& platform, uint8_t port, std::string_view text) {
+void SendRemoteText(Platform& platform, uint8_t port, std::string_view text) {
   for (unsigned char ch : Clip(text)) FossilSendChar(platform, port, ch);
 }
 
-void FossilSendLine(Platform& platform, uint8_t port, std::string_view text) {
-  FossilSendText(platform, port, text);
+void SendRemoteLine(Platform& platform, uint8_t port, std::string_view text) {
+  SendRemoteText(platform, port, text);
   FossilSendChar(platform, port, '\r');
   FossilSendChar(platform, port, '\n');
 }
@@ -104,9 +97,9 @@ bool HangUp(Platform& platform, uint8_t port) {
   // A modem that ignores DTR still understands the escape and the hang-up command.
   if (FossilCarrier(platform, port)) {
     for (int attempt = 0; attempt < 3; ++attempt) {
-      FossilSendText(platform, port, "+++");
+      SendRemoteText(platform, port, "+++");
       platform.clock.pause(3000);
-      FossilSendLine(platform, port, "ATH0");
+      SendRemoteLine(platform, port, "ATH0");
       platform.clock.pause(3000);
       if (!FossilCarrier(platform, port)) break;
     }

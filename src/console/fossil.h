@@ -7,8 +7,6 @@
 
 #include "platform/platform.h"
 
-inline constexpr uint16_t kFossilPresent = 0x1954;
-
 // Ends the run with exit code 1 (after a local message) when the driver does not answer.
 void FossilInit(Platform& platform, uint8_t port);
 void FossilSetParams(Platform& platform, uint8_t port, uint16_t speed, uint8_t dataBits, char parity,
@@ -18,7 +16,8 @@ bool FossilCarrier(Platform& platform, uint8_t port);
 bool FossilCharReady(Platform& platform, uint8_t port);
 void FossilSendChar(Platform& platform, uint8_t port, uint8_t ch);
 uint8_t FossilReceiveChar(Platform& platform, uint8_t port);
-void FossilSendText(Platform& platform, uint8_t port, std::string_view text);
-void FossilSendLine(Platform& platform, uint8_t port, std::string_view text);
+// To the caller's line alone, escapes as they are: no local copy.
+void SendRemoteText(Platform& platform, uint8_t port, std::string_view text);
+void SendRemoteLine(Platform& platform, uint8_t port, std::string_view text);
 // Drops DTR, then tries the modem's hang-up commands; true when the carrier is gone.
 bool HangUp(Platform& platform, uint8_t port);

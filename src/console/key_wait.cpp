@@ -6,9 +6,9 @@
 #include "console/door_output.h"
 #include "console/fossil.h"
 #include "console/status_line.h"
-#include "door.h"
+#include "console/caller.h"
+#include "platform/pc_scan_codes.h"
 #include "platform/program_end.h"
-#include "util/number_text.h"
 #include "util/text.h"
 
 namespace {
@@ -18,35 +18,31 @@ constexpr int16_t kIdleLimitMinutes = 3;  // more than this ends the session
 constexpr int16_t kMostMinutes = 30000;
 constexpr int kFarewellPauseMs = 3000;
 
-constexpr uint8_t kAltC = 0x2E;
-constexpr uint8_t kAltH = 0x23;
-constexpr uint8_t kUpArrow = 0x48;    // Alt-F1 (68h) upper-cases to this
-constexpr uint8_t kDownArrow = 0x50;  // Alt-F9 (70h) upper-cases to this
 
-[[noreturn]] void EndWithFarewell(Door& door, std::string_view farewell, const char* reason) {
-  SendLine(door, "");
-  SendLine(door, farewell);
-  door.platform.clock.pause(kFarewellPauseMs);
+[[noreturn]] void EndWithFarewell(Caller& caller, std::string_view farewell, const char* reason) {
+  SendLine(caller, "");
+  SendLine(caller, farewell);
+  caller.platform.clock.pause(kFarewellPauseMs);
   throw ProgramEnd{exit_code::kTimeLimit, reason};
 }
 
 // The sysop's extended keys; true when the wait ends with the key.
-bool ActOnSysopKey(Door& door, uint8_t scanCode) {
-  SessionState& session = door.session;
+bool ActOnSysopKey(Caller& caller, uint8_t scanCode) {
+  SessionState& session = caller.session;
   switch (static_cast<uint8_t>(UpperChar(static_cast<char>(scanCode)))) {
-    case kAltC:
+    case scan_code::kAltC:
       return true;
-    case kAltH:
+    case scan_code::kAltH:
       // A modem that keeps the line at least shows the caller what was tried.
-      if (!HangUp(door.platform, session.commPort)) SendText(door, "+++ATH0");
+      if (!HangUp(caller.platform, session.commPort)) SendText(caller, "+++ATH0");
       return false;
-    case kUpArrow:
+    case scan_code::kUp:  // and Alt-F1 (68h), which upper-cases to it
       session.minutesLeft = static_cast<int16_t>(std::min(session.minutesLeft + 1, int{kMostMinutes}));
-      DrawStatusLine(door);
+      DrawStatusLine(caller);
       return false;
-    case kDownArrow:
+    case scan_code::kDown:  // and Alt-F9 (70h), which upper-cases to it
       session.minutesLeft = static_cast<int16_t>(std::max(session.minutesLeft - 1, 0));
-      DrawStatusLine(door);
+      DrawStatusLine(caller);
       return false;
     default:
       return false;
@@ -54,22 +50,22 @@ bool ActOnSysopKey(Door& door, uint8_t scanCode) {
 }
 
 // One pass of the wait; true when it delivered a key.
-bool WaitPass(Door& door) {
-  Platform& platform = door.platform;
-  SessionState& session = door.session;
+bool WaitPass(Caller& caller) {
+  Platform& platform = caller.platform;
+  SessionState& session = caller.session;
   const uint8_t port = session.commPort;
   bool delivered = false;
 
-  MinuteTick(door);
+  MinuteTick(caller);
 
   if (!FossilCarrier(platform, port) && port != 0) {
-    SendLine(door, "\x1b[33;1mCARRIER LOST!\x1b[0m");
+    SendLine(caller, "\x1b[33;1mCARRIER LOST!\x1b[0m");
     throw ProgramEnd{exit_code::kCarrierLost, "carrier lost"};
   }
 
   if (FossilCharReady(platform, port) && port != 0) {
     session.lastKey = FossilReceiveChar(platform, port);
-    LocalEchoChar(platform, session.lastKey);
+    WriteLocalAnsiChar(platform, session.lastKey);
     session.idleMinutes = 0;
     delivered = true;
   }
@@ -84,92 +80,91 @@ bool WaitPass(Door& door) {
     if (session.lastKey == 0) {
       session.lastKey = console.readKey();
       session.keyFromLocalKeyboard = false;
-      delivered = ActOnSysopKey(door, session.lastKey);
+      delivered = ActOnSysopKey(caller, session.lastKey);
     }
   }
   return delivered;
 }
 
 // The time limit comes at the minute change that leaves less than one minute.
-Deadline TimeLimitDeadline(Door& door) {
-  const int64_t laterMinutes = std::max(door.session.minutesLeft - 1, 0);
-  return Deadline{NextMinuteDeadline(door.platform.clock).milliseconds + laterMinutes * 60000};
+Deadline TimeLimitDeadline(Caller& caller) {
+  const int64_t laterMinutes = std::max(caller.session.minutesLeft - 1, 0);
+  return Deadline{NextMinuteDeadline(caller.platform.clock).milliseconds + laterMinutes * 60000};
 }
 
 }  // namespace
 
-void WaitKey(Door& door) {
-  door.session.keyFromLocalKeyboard = false;
-  door.session.lastKey = 0;
-  while (!WaitPass(door)) door.platform.idle(NextMinuteDeadline(door.platform.clock));
+void WaitKey(Caller& caller) {
+  caller.session.keyFromLocalKeyboard = false;
+  caller.session.lastKey = 0;
+  while (!WaitPass(caller)) caller.platform.idle(NextMinuteDeadline(caller.platform.clock));
   // The screen that follows may wait on a caller who does not read: the time limit holds
   // there too.
-  door.platform.fossil.sessionEndsBy(TimeLimitDeadline(door));
+  caller.platform.fossil.sessionEndsBy(TimeLimitDeadline(caller));
 }
 
 // The session clock runs by changes of the clock's minute, seen only while waiting.
-void MinuteTick(Door& door) {
-  SessionState& session = door.session;
-  const int minute = door.platform.clock.now().minute;
+void MinuteTick(Caller& caller) {
+  SessionState& session = caller.session;
+  const int minute = caller.platform.clock.now().minute;
   if (minute == session.lastClockMinute) return;
 
   ++session.idleMinutes;
-  if (session.idleMinutes > kIdleLimitMinutes) EndWithFarewell(door, "\x1b[33;1mKeyboard TimeOut!\x1b[0m\a", "idle");
+  if (session.idleMinutes > kIdleLimitMinutes) EndWithFarewell(caller, "\x1b[33;1mKeyboard TimeOut!\x1b[0m\a", "idle");
   if (session.idleMinutes >= kIdleWarningMinutes) {
-    SendLine(door, "");
-    SendText(door, "\x1b[36;1mWarning! \x1b[31mInactivity TimeOut in 1 minute!\x1b[0m");
+    SendLine(caller, "");
+    SendText(caller, "\x1b[36;1mWarning! \x1b[31mInactivity TimeOut in 1 minute!\x1b[0m");
   }
 
   session.minutesLeft = static_cast<int16_t>(session.minutesLeft - 1);
   session.lastClockMinute = static_cast<uint16_t>(minute);
-  session.minutesLeftText = Clip(Trim(DecimalText(session.minutesLeft)), 5);
-  DrawStatusLine(door);
-  if (session.minutesLeft < 1) EndWithFarewell(door, "\x1b[33;1mTIME LIMIT!\x1b[0m\a", "time limit");
+  DrawStatusLine(caller);
+  if (session.minutesLeft < 1) EndWithFarewell(caller, "\x1b[33;1mTIME LIMIT!\x1b[0m\a", "time limit");
 }
 
 // A remote key is already on the local screen (the wait echoed it): only the line end is
 // still missing there.
-void EchoKey(Door& door) {
-  const std::string key(1, LowerChar(static_cast<char>(door.session.lastKey)));
-  if (door.session.keyFromLocalKeyboard) {
-    SendLine(door, key);
+void EchoKey(Caller& caller) {
+  const std::string key(1, LowerChar(static_cast<char>(caller.session.lastKey)));
+  if (caller.session.keyFromLocalKeyboard) {
+    SendLine(caller, key);
   } else {
-    FossilSendLine(door.platform, door.session.commPort, key);
-    door.platform.console.writeLineEnd();
+    SendRemoteLine(caller.platform, caller.session.commPort, key);
+    caller.platform.console.writeLineEnd();
   }
 }
 
 // The echo is lower case; the text keeps the case as typed.
-std::string ReadLine(Door& door, int16_t maximumLength) {
-  SessionState& session = door.session;
+std::string ReadLine(Caller& caller, int16_t maximumLength) {
+  SessionState& session = caller.session;
   std::string text;
   do {
-    WaitKey(door);
+    WaitKey(caller);
     const uint8_t key = session.lastKey;
-    if (key == kBackspaceKey) {
+    if (key == key_code::kBackspace) {
       if (!text.empty()) {
-        SendText(door, "\b \b");
+        SendText(caller, "\b \b");
         text.pop_back();
       }
-    } else if (key != kEnterKey && static_cast<int>(text.size()) < maximumLength) {
+    } else if (key != key_code::kEnter && static_cast<int>(text.size()) < maximumLength) {
       const std::string echo(1, LowerChar(static_cast<char>(key)));
       if (session.keyFromLocalKeyboard) {
-        SendText(door, echo);
+        SendText(caller, echo);
       } else {
-        FossilSendText(door.platform, session.commPort, echo);
-        door.platform.console.writeLineEnd();
+        SendRemoteText(caller.platform, session.commPort, echo);
+        caller.platform.console.writeLineEnd();
       }
       text = Clip(text + static_cast<char>(key));
     }
-  } while (session.lastKey != kEnterKey);
-  SendLine(door, "\x1b[0m");
+  } while (session.lastKey != key_code::kEnter);
+  SendLine(caller, "\x1b[0m");
   return text;
 }
 
-void PressEnter(Door& door) {
-  SendText(door, "\x1b[37;1mPress ENTER to continue...\x1b[0m");
+void PressEnter(Caller& caller) {
+  SendText(caller, "\x1b[37;1mPress ENTER to continue...\x1b[0m");
   do {
-    WaitKey(door);
-  } while (door.session.lastKey != kEnterKey);
-  SendLine(door.platform, door.session.commPort, true, "");
+    WaitKey(caller);
+  } while (caller.session.lastKey != key_code::kEnter);
+  SendLine(caller.platform, caller.session.commPort, true, "");
 }

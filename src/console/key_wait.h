@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <string>
 
-struct Door;
+struct Caller;
 
-inline constexpr uint8_t kEnterKey = 13;
-inline constexpr uint8_t kBackspaceKey = 8;
-
-// Returns with the key in door.session.lastKey; may end the run (5, 10) instead.
-void WaitKey(Door& door);
-void MinuteTick(Door& door);
-void EchoKey(Door& door);
-std::string ReadLine(Door& door, int16_t maximumLength);
-void PressEnter(Door& door);
+// Returns with the key in caller.session.lastKey; may end the run (5, 10) instead.
+void WaitKey(Caller& caller);
+void MinuteTick(Caller& caller);
+void EchoKey(Caller& caller);
+std::string ReadLine(Caller& caller, int16_t maximumLength);
+void PressEnter(Caller& caller);

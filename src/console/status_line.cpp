@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "door.h"
-#include "util/number_text.h"
+#include "console/caller.h"
 #include "util/text.h"
 
 namespace {
@@ -19,14 +18,13 @@ constexpr int kBlack = 0;
 
 // Painted with the console's own colours; the cursor goes back where it was, so a prompt
 // being typed into continues undisturbed.
-void DrawStatusLine(Door& door) {
-  LocalConsole& console = door.platform.console;
-  SessionState& session = door.session;
+void DrawStatusLine(Caller& caller) {
+  LocalConsole& console = caller.platform.console;
+  SessionState& session = caller.session;
   const int column = console.cursorColumn();
   const int row = console.cursorRow();
 
-  session.minutesLeftText = Clip(DecimalText(session.minutesLeft), 5);
-  std::string digits = session.minutesLeftText;
+  std::string digits = caller.minutesLeftText();
   digits.insert(0, 5 - digits.size(), '0');
 
   console.textColor(kBlue);
@@ -35,11 +33,11 @@ void DrawStatusLine(Door& door) {
   line += Spaces(static_cast<int16_t>(61 - static_cast<int>(line.size())));
   line += "Time Left: [     ] ";
   console.moveCursor(1, kStatusRow);
-  console.write(line);
+  console.writePlain(line);
 
   console.textColor(kRed);
   console.moveCursor(kDigitsColumn, kStatusRow);
-  console.write(digits);
+  console.writePlain(digits);
 
   console.textColor(kLightGrey);
   console.textBackground(kBlack);

@@ -1,6 +1,6 @@
 #pragma once
 // The sysop's status bar on row 24: caller name and minutes left. Local console only.
 
-struct Door;
+struct Caller;
 
-void DrawStatusLine(Door& door);
+void DrawStatusLine(Caller& caller);

@@ -19,7 +19,7 @@ BankbookEntry Entry(const BankbookEntry& head, std::string_view text) {
 }
 
 void Add(std::vector<uint8_t>& entries, const BankbookEntry& entry) {
-  const auto bytes = encode(entry);
+  const auto bytes = Encode(entry);
   entries.insert(entries.end(), bytes.begin(), bytes.end());
 }
 
@@ -27,7 +27,7 @@ void Add(std::vector<uint8_t>& entries, const BankbookEntry& entry) {
 
 void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex) {
   RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
-  accounts.writeAt(recordIndex, encode(account));
+  accounts.writeAt(recordIndex, Encode(account));
   accounts.close();
 }
 
@@ -41,7 +41,7 @@ void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std
   // The clock is read date first, then time: within one expression the order would be
   // the compiler's, and a read across midnight could pair the new date with the old time.
   const std::string date = DateStamp(clock);
-  const std::string time = TimeStamp(clock);
+  const std::string time = HourMinuteStamp(clock);
   transaction.text = "[" + date + " - " + time + "] " + Clip(message);
 
   std::vector<uint8_t> entries;

@@ -32,21 +32,21 @@ int32_t BankLimitRecord::securityLevel() const { return ReadInt32(raw, kLimitSec
 int32_t BankLimitRecord::maxTimeBalance() const { return ReadInt32(raw, kLimitMaxTimeBalance); }
 int32_t BankLimitRecord::maxKbBalance() const { return ReadInt32(raw, kLimitMaxKbBalance); }
 
-std::array<uint8_t, BankAccountRecord::kSize> encode(const BankAccountRecord& account) { return account.raw; }
+std::array<uint8_t, BankAccountRecord::kSize> Encode(const BankAccountRecord& account) { return account.raw; }
 
-BankAccountRecord decodeBankAccount(std::span<const uint8_t, BankAccountRecord::kSize> bytes) {
+BankAccountRecord DecodeBankAccount(std::span<const uint8_t, BankAccountRecord::kSize> bytes) {
   BankAccountRecord account;
   std::copy(bytes.begin(), bytes.end(), account.raw.begin());
   return account;
 }
 
-BankLimitRecord decodeBankLimit(std::span<const uint8_t, BankLimitRecord::kSize> bytes) {
+BankLimitRecord DecodeBankLimit(std::span<const uint8_t, BankLimitRecord::kSize> bytes) {
   BankLimitRecord limit;
   std::copy(bytes.begin(), bytes.end(), limit.raw.begin());
   return limit;
 }
 
-std::array<uint8_t, BankbookEntry::kSize> encode(const BankbookEntry& entry) {
+std::array<uint8_t, BankbookEntry::kSize> Encode(const BankbookEntry& entry) {
   std::array<uint8_t, BankbookEntry::kSize> out{};
   WriteCountedString(out, 0, entry.name);
   WriteCountedString(out, kEntryDate, entry.date);
@@ -54,7 +54,7 @@ std::array<uint8_t, BankbookEntry::kSize> encode(const BankbookEntry& entry) {
   return out;
 }
 
-BankbookEntry decodeBankbookEntry(std::span<const uint8_t, BankbookEntry::kSize> bytes) {
+BankbookEntry DecodeBankbookEntry(std::span<const uint8_t, BankbookEntry::kSize> bytes) {
   BankbookEntry entry;
   entry.name = ReadCountedString<35>(bytes, 0);
   entry.date = ReadCountedString<8>(bytes, kEntryDate);

@@ -42,8 +42,8 @@ struct BankbookEntry {
 
 inline constexpr std::size_t kBankConfigSize = 304;  // DEPOSIT.CFG: present, never interpreted
 
-std::array<uint8_t, BankAccountRecord::kSize> encode(const BankAccountRecord& account);
-BankAccountRecord decodeBankAccount(std::span<const uint8_t, BankAccountRecord::kSize> bytes);
-BankLimitRecord decodeBankLimit(std::span<const uint8_t, BankLimitRecord::kSize> bytes);
-std::array<uint8_t, BankbookEntry::kSize> encode(const BankbookEntry& entry);
-BankbookEntry decodeBankbookEntry(std::span<const uint8_t, BankbookEntry::kSize> bytes);
+std::array<uint8_t, BankAccountRecord::kSize> Encode(const BankAccountRecord& account);
+BankAccountRecord DecodeBankAccount(std::span<const uint8_t, BankAccountRecord::kSize> bytes);
+BankLimitRecord DecodeBankLimit(std::span<const uint8_t, BankLimitRecord::kSize> bytes);
+std::array<uint8_t, BankbookEntry::kSize> Encode(const BankbookEntry& entry);
+BankbookEntry DecodeBankbookEntry(std::span<const uint8_t, BankbookEntry::kSize> bytes);

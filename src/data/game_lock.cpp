@@ -48,7 +48,7 @@ LockTalk SysopLockTalk(LocalConsole& console) {
       [] { LogEvent("waiting for another node to release the lottery files"); },
       [&console] {
         const std::string line = "The lottery files stayed locked by another node; the run ends.";
-        console.write(line);
+        console.writePlain(line);
         console.writeLineEnd();
         console.noteForSysop(line);
       },

@@ -28,17 +28,17 @@ void AppendTicket(TicketRecord& ticket, RaffleCounters& counters, bool* stored) 
   }
 
   RecordFile countersFile = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
-  countersFile.writeAt(0, encode(counters));
+  countersFile.writeAt(0, Encode(counters));
   countersFile.close();
 
   RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
-  tickets.append(encode(ticket));
+  tickets.append(Encode(ticket));
   if (stored != nullptr) *stored = true;
   tickets.close();
 }
 
 void SaveLotteryAccount(const LotteryAccount& account, int32_t recordIndex) {
   RecordFile accounts = RecordFile::Open(kAccountsFile, LotteryAccount::kSize);
-  accounts.writeAt(recordIndex, encode(account));
+  accounts.writeAt(recordIndex, Encode(account));
   accounts.close();
 }

@@ -8,14 +8,6 @@ namespace {
 constexpr std::size_t kPricesOffset = 6;
 constexpr std::size_t kPriceEntrySize = 16;
 
-constexpr std::size_t kTicketReserved = 36;
-constexpr std::size_t kTicketState = 37;
-constexpr std::size_t kTicketKind = 38;
-constexpr std::size_t kTicketRaffleNumber = 39;
-constexpr std::size_t kTicketTimeAmount = 43;
-constexpr std::size_t kTicketKbAmount = 47;
-constexpr std::size_t kTicketNumbers = 51;
-
 constexpr std::size_t kAccountTimeSpent = 36;
 constexpr std::size_t kAccountTimeWon = 40;
 constexpr std::size_t kAccountKbSpent = 44;
@@ -25,7 +17,7 @@ constexpr std::size_t kAccountKbBalance = 56;
 
 }  // namespace
 
-std::array<uint8_t, GameConfig::kSize> encode(const GameConfig& config) {
+std::array<uint8_t, GameConfig::kSize> Encode(const GameConfig& config) {
   std::array<uint8_t, GameConfig::kSize> out{};
   out[0] = config.weeklyPick3Day;
   out[1] = config.monthlyPick3Date;
@@ -43,7 +35,7 @@ std::array<uint8_t, GameConfig::kSize> encode(const GameConfig& config) {
   return out;
 }
 
-GameConfig decodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes) {
+GameConfig DecodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes) {
   GameConfig config;
   config.weeklyPick3Day = bytes[0];
   config.monthlyPick3Date = bytes[1];
@@ -59,7 +51,7 @@ GameConfig decodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes) {
   return config;
 }
 
-std::array<uint8_t, RaffleCounters::kSize> encode(const RaffleCounters& counters) {
+std::array<uint8_t, RaffleCounters::kSize> Encode(const RaffleCounters& counters) {
   std::array<uint8_t, RaffleCounters::kSize> out{};
   WriteInt32(out, 0, counters.weeklySold);
   WriteInt32(out, 4, counters.monthlySold);
@@ -68,37 +60,37 @@ std::array<uint8_t, RaffleCounters::kSize> encode(const RaffleCounters& counters
   return out;
 }
 
-RaffleCounters decodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes) {
+RaffleCounters DecodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes) {
   return RaffleCounters{ReadInt32(bytes, 0), ReadInt32(bytes, 4), ReadInt32(bytes, 8), ReadInt32(bytes, 12)};
 }
 
-std::array<uint8_t, TicketRecord::kSize> encode(const TicketRecord& ticket) {
+std::array<uint8_t, TicketRecord::kSize> Encode(const TicketRecord& ticket) {
   std::array<uint8_t, TicketRecord::kSize> out{};
-  WriteCountedString(out, 0, ticket.owner);
-  out[kTicketReserved] = ticket.reserved;
-  out[kTicketState] = ticket.state;
-  out[kTicketKind] = ticket.kind;
-  WriteInt32(out, kTicketRaffleNumber, ticket.raffleNumber);
-  WriteInt32(out, kTicketTimeAmount, ticket.timeAmount);
-  WriteInt32(out, kTicketKbAmount, ticket.kbAmount);
-  WriteCountedString(out, kTicketNumbers, ticket.numbers);
+  WriteCountedString(out, ticket_field::kOwner, ticket.owner);
+  out[ticket_field::kReserved] = ticket.reserved;
+  out[ticket_field::kState] = ticket.state;
+  out[ticket_field::kKind] = ticket.kind;
+  WriteInt32(out, ticket_field::kRaffleNumber, ticket.raffleNumber);
+  WriteInt32(out, ticket_field::kTimeAmount, ticket.timeAmount);
+  WriteInt32(out, ticket_field::kKbAmount, ticket.kbAmount);
+  WriteCountedString(out, ticket_field::kNumbers, ticket.numbers);
   return out;
 }
 
-TicketRecord decodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes) {
+TicketRecord DecodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes) {
   TicketRecord ticket;
-  ticket.owner = ReadCountedString<35>(bytes, 0);
-  ticket.reserved = bytes[kTicketReserved];
-  ticket.state = bytes[kTicketState];
-  ticket.kind = bytes[kTicketKind];
-  ticket.raffleNumber = ReadInt32(bytes, kTicketRaffleNumber);
-  ticket.timeAmount = ReadInt32(bytes, kTicketTimeAmount);
-  ticket.kbAmount = ReadInt32(bytes, kTicketKbAmount);
-  ticket.numbers = ReadCountedString<5>(bytes, kTicketNumbers);
+  ticket.owner = ReadCountedString<35>(bytes, ticket_field::kOwner);
+  ticket.reserved = bytes[ticket_field::kReserved];
+  ticket.state = bytes[ticket_field::kState];
+  ticket.kind = bytes[ticket_field::kKind];
+  ticket.raffleNumber = ReadInt32(bytes, ticket_field::kRaffleNumber);
+  ticket.timeAmount = ReadInt32(bytes, ticket_field::kTimeAmount);
+  ticket.kbAmount = ReadInt32(bytes, ticket_field::kKbAmount);
+  ticket.numbers = ReadCountedString<5>(bytes, ticket_field::kNumbers);
   return ticket;
 }
 
-std::array<uint8_t, LotteryAccount::kSize> encode(const LotteryAccount& account) {
+std::array<uint8_t, LotteryAccount::kSize> Encode(const LotteryAccount& account) {
   std::array<uint8_t, LotteryAccount::kSize> out{};
   WriteCountedString(out, 0, account.name);
   WriteInt32(out, kAccountTimeSpent, account.timeSpent);
@@ -110,9 +102,9 @@ std::array<uint8_t, LotteryAccount::kSize> encode(const LotteryAccount& account)
   return out;
 }
 
-LotteryAccount decodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes) {
+LotteryAccount DecodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes) {
   LotteryAccount account;
-  account.name = ReadCountedString<35>(bytes, 0);
+  account.name = ReadCountedString<35>(bytes, ticket_field::kOwner);
   account.timeSpent = ReadInt32(bytes, kAccountTimeSpent);
   account.timeWon = ReadInt32(bytes, kAccountTimeWon);
   account.kbSpent = ReadInt32(bytes, kAccountKbSpent);

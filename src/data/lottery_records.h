@@ -2,6 +2,7 @@
 // The lottery's own records: ZGAME.CFG, GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -57,6 +58,18 @@ struct RaffleCounters {
   bool operator==(const RaffleCounters&) const = default;
 };
 
+// Where a stored ticket's fields lie, for the draw, which reads and settles tickets in place.
+namespace ticket_field {
+inline constexpr std::size_t kOwner = 0;
+inline constexpr std::size_t kReserved = 36;
+inline constexpr std::size_t kState = 37;
+inline constexpr std::size_t kKind = 38;
+inline constexpr std::size_t kRaffleNumber = 39;
+inline constexpr std::size_t kTimeAmount = 43;
+inline constexpr std::size_t kKbAmount = 47;
+inline constexpr std::size_t kNumbers = 51;
+}  // namespace ticket_field
+
 struct TicketRecord {
   static constexpr std::size_t kSize = 57;
   CountedString<35> owner;
@@ -82,14 +95,14 @@ struct LotteryAccount {
   bool operator==(const LotteryAccount&) const = default;
 };
 
-std::array<uint8_t, GameConfig::kSize> encode(const GameConfig& config);
-GameConfig decodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes);
+std::array<uint8_t, GameConfig::kSize> Encode(const GameConfig& config);
+GameConfig DecodeGameConfig(std::span<const uint8_t, GameConfig::kSize> bytes);
 
-std::array<uint8_t, RaffleCounters::kSize> encode(const RaffleCounters& counters);
-RaffleCounters decodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes);
+std::array<uint8_t, RaffleCounters::kSize> Encode(const RaffleCounters& counters);
+RaffleCounters DecodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSize> bytes);
 
-std::array<uint8_t, TicketRecord::kSize> encode(const TicketRecord& ticket);
-TicketRecord decodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes);
+std::array<uint8_t, TicketRecord::kSize> Encode(const TicketRecord& ticket);
+TicketRecord DecodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes);
 
-std::array<uint8_t, LotteryAccount::kSize> encode(const LotteryAccount& account);
-LotteryAccount decodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes);
+std::array<uint8_t, LotteryAccount::kSize> Encode(const LotteryAccount& account);
+LotteryAccount DecodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes);

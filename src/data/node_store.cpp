@@ -29,14 +29,14 @@ GameConfig LoadConfig() {
   std::array<uint8_t, GameConfig::kSize> bytes;
   file.read(bytes);
   file.close();
-  return decodeGameConfig(bytes);
+  return DecodeGameConfig(bytes);
 }
 
-RaffleCounters LoadCounters() { return LoadRecord<RaffleCounters>(kCountersFile, 0, decodeRaffleCounters); }
+RaffleCounters LoadCounters() { return LoadRecord<RaffleCounters>(kCountersFile, 0, DecodeRaffleCounters); }
 
 void SaveCounters(const RaffleCounters& counters) {
   RecordFile file = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
-  file.writeAt(0, encode(counters));
+  file.writeAt(0, Encode(counters));
   file.close();
 }
 
@@ -46,7 +46,7 @@ RaffleCounters LoadOrCreateCounters(bool justCreated) {
     if (file.byteLength() == 0) {
       const RaffleCounters fresh{0, 0, 1000, 1000};
       try {
-        file.append(encode(fresh));
+        file.append(Encode(fresh));
         file.close();
       } catch (const RunTimeError&) {
         // An empty or partial GAMEDATA.DAT would fail every later start: none at all, and
@@ -70,11 +70,11 @@ void CreateTicketsFileIfMissing() {
 }
 
 BankAccountRecord LoadBankAccount(int32_t recordIndex) {
-  return LoadRecord<BankAccountRecord>(kBankAccountsFile, recordIndex, decodeBankAccount);
+  return LoadRecord<BankAccountRecord>(kBankAccountsFile, recordIndex, DecodeBankAccount);
 }
 
 LotteryAccount LoadLotteryAccount(int32_t recordIndex) {
-  return LoadRecord<LotteryAccount>(kAccountsFile, recordIndex, decodeLotteryAccount);
+  return LoadRecord<LotteryAccount>(kAccountsFile, recordIndex, DecodeLotteryAccount);
 }
 
 void RefreshBankAccount(BankAccountRecord& held, const std::optional<BankAccountRecord>& seen, int32_t recordIndex) {

@@ -16,7 +16,7 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 }
 
 void CreateWithHeader(Clock& clock) {
-  const std::string created = ClockStamp(clock);
+  const std::string created = HourMinuteSecondStamp(clock);
   const std::string title = "DAZIZevude v1.0 log file created at " + created + " on " + LongDate(clock) + "\r\n";
   const std::string rule = RepeatChar(kRuleLength, '\xc4') + "\r\n";
   // A header cut short leaves no file, so the next winner writes it again.

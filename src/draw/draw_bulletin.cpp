@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/door_log.h"
+#include "data/game_kind.h"
 #include "door.h"
 #include "platform/file_system.h"
 #include "platform/program_end.h"
@@ -87,8 +88,6 @@ std::vector<Line> WinnerLines(const GameTally& game) {
   }
 }
 
-bool IsRaffle(GameKind kind) { return kind == GameKind::WeeklyRaffle || kind == GameKind::MonthlyRaffle; }
-
 Line DrawnValueLine(GameKind kind, const GameTally& game) {
   if (!IsRaffle(kind)) return {{kText, game.name + " - winning numbers: "}, {kValue, game.digits}};
   if (game.raffleNumber == 0) return {{kText, game.name + " - "}, {kValue, "no tickets sold"}};
@@ -131,29 +130,22 @@ Line NextDrawLine(GameKind kind, const GameTally& game, const GameConfig& config
                 {kValue, DecimalText(date)},
                 {kText, " of each month."}};
   };
-  switch (kind) {
-    case GameKind::DailyPick3: break;
-    case GameKind::WeeklyPick3: return weekly(config.weeklyPick3Day);
-    case GameKind::MonthlyPick3: return monthly(config.monthlyPick3Date);
-    case GameKind::WeeklySuperJackpot: return weekly(config.weeklyJackpotDay);
-    case GameKind::MonthlySuperJackpot: return monthly(config.monthlyJackpotDate);
-    case GameKind::WeeklyRaffle: return weekly(config.weeklyRaffleDay);
-    case GameKind::MonthlyRaffle: return monthly(config.monthlyRaffleDate);
+  const DrawDay draw = DrawDayOf(kind, config);
+  switch (draw.cycle) {
+    case DrawCycle::kNightly: break;
+    case DrawCycle::kWeekly: return weekly(draw.day);
+    case DrawCycle::kMonthly: return monthly(draw.day);
   }
   return {{kText, game.name + " winning numbers are drawn every night"}};
 }
 
-constexpr GameKind kKinds[] = {GameKind::DailyPick3,         GameKind::WeeklyPick3,  GameKind::MonthlyPick3,
-                               GameKind::WeeklySuperJackpot, GameKind::MonthlySuperJackpot,
-                               GameKind::WeeklyRaffle,       GameKind::MonthlyRaffle};
-
 std::vector<Line> Lay(const DrawTally& tally, const GameConfig& config, const std::string& longDate) {
   const Line rule{{kRuleColour, RepeatChar(static_cast<int16_t>(kWidth), '\xc4')}};
   std::vector<Line> lines{{{kHeading, "DAZIZevude Lottery Games - Winning Numbers of " + longDate}}, rule, {}};
-  for (const GameKind kind : kKinds)
+  for (const GameKind kind : kGameKinds)
     if (tally.game(kind).drawnTonight) AddDrawnGame(lines, kind, tally.game(kind));
   bool heading = false;
-  for (const GameKind kind : kKinds) {
+  for (const GameKind kind : kGameKinds) {
     if (tally.game(kind).drawnTonight) continue;
     if (!heading) lines.insert(lines.end(), {{}, {{kHeading, "Not drawn tonight:"}}});
     heading = true;
@@ -202,7 +194,7 @@ void Publish(LocalConsole& console, const char* name, const char* scratch, const
     const std::string what =
         std::string(name) + " not written: run-time error " + DecimalText(error.code) + ": " + error.detail;
     LogEvent("draw bulletin " + what);
-    console.write("Bulletin " + what);
+    console.writePlain("Bulletin " + what);
     console.writeLineEnd();
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/game_kind.h"
 #include "data/lottery_records.h"
 
 struct GameTally {
@@ -43,7 +44,7 @@ class DrawTally {
     GameTally& tally = game(kind);
     ++tally.won;
     if (tally.winners.size() < kWinnersNamed) tally.winners.push_back(ticket.owner.str());
-    if (kind == GameKind::WeeklyRaffle || kind == GameKind::MonthlyRaffle) {
+    if (IsRaffle(kind)) {
       tally.potMinutes = ticket.timeAmount;
       tally.potKbytes = ticket.kbAmount;
     }

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/door_output.h"
 #include "data/byte_order.h"
+#include "data/game_kind.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
@@ -35,39 +37,14 @@ struct WinningNumbers {
   std::array<std::string, 5> digits;  // kinds 1..5, index kind - 1
 };
 
-bool IsKnownKind(uint8_t kind) { return kind >= 1 && kind <= 7; }
-
-bool IsRaffle(GameKind kind) { return kind == GameKind::WeeklyRaffle || kind == GameKind::MonthlyRaffle; }
-
-std::string_view GameName(GameKind kind) {
-  switch (kind) {
-    case GameKind::DailyPick3: return "Daily Pick 3";
-    case GameKind::WeeklyPick3: return "Weekly Pick 3";
-    case GameKind::MonthlyPick3: return "Monthly Pick 3";
-    case GameKind::WeeklySuperJackpot: return "Weekly Super JackPOT";
-    case GameKind::MonthlySuperJackpot: return "Monthly Super JackPOT";
-    case GameKind::WeeklyRaffle: return "Weekly Raffle";
-    case GameKind::MonthlyRaffle: return "Monthly Raffle";
-  }
-  return "";
-}
-
 bool IsDrawnToday(GameKind kind, const GameConfig& config, const DateTime& today) {
-  switch (kind) {
-    case GameKind::DailyPick3: return true;
-    case GameKind::WeeklyPick3: return today.weekday == config.weeklyPick3Day;
-    case GameKind::MonthlyPick3: return today.day == config.monthlyPick3Date;
-    case GameKind::WeeklySuperJackpot: return today.weekday == config.weeklyJackpotDay;
-    case GameKind::MonthlySuperJackpot: return today.day == config.monthlyJackpotDate;
-    case GameKind::WeeklyRaffle: return today.weekday == config.weeklyRaffleDay;
-    case GameKind::MonthlyRaffle: return today.day == config.monthlyRaffleDate;
+  const DrawDay draw = DrawDayOf(kind, config);
+  switch (draw.cycle) {
+    case DrawCycle::kNightly: return true;
+    case DrawCycle::kWeekly: return today.weekday == draw.day;
+    case DrawCycle::kMonthly: return today.day == draw.day;
   }
   return false;
-}
-
-void WriteLine(LocalConsole& console, std::string_view text) {
-  console.write(text);
-  console.writeLineEnd();
 }
 
 // One of the numbers issued in the period (1000 .. nextNumber - 1), or 0 when none was.
@@ -91,8 +68,7 @@ WinningNumbers DrawWinningNumbers(Random& random, const RaffleCounters& counters
   WinningNumbers drawn;
   drawn.weeklyRaffle = DrawRaffleNumber(random, counters.weeklyNextNumber);
   drawn.monthlyRaffle = DrawRaffleNumber(random, counters.monthlyNextNumber);
-  constexpr std::array<int, 5> kLengths{3, 3, 3, 5, 5};
-  for (std::size_t i = 0; i < kLengths.size(); ++i) drawn.digits[i] = DrawDigits(random, kLengths[i]);
+  for (std::size_t i = 0; i < drawn.digits.size(); ++i) drawn.digits[i] = DrawDigits(random, DigitCount(kGameKinds[i]));
   return drawn;
 }
 
@@ -179,9 +155,9 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   LocalConsole& console = run.door.platform.console;
   TicketLine& shown = run.line;
   shown.assign(ticket.owner());
-  if (!IsKnownKind(ticket.kind())) {
+  if (!IsGameKind(ticket.kind())) {
     shown += " - ";
-    console.write(shown);  // nothing more, not even a line end
+    console.writePlain(shown);  // nothing more, not even a line end
     return;
   }
   const auto kind = static_cast<GameKind>(ticket.kind());
@@ -194,24 +170,24 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
 
   if (!kindLine.drawnToday) {
     shown += "Not Processed Today.";
-    WriteLine(console, shown);
+    WriteLocalPlainLine(console, shown);
     return;
   }
   run.tally.countEvaluated(kind);
   if (!IsWinner(kind, ticket, run.drawn)) {
     shown += "Loser.";
-    WriteLine(console, shown);
+    WriteLocalPlainLine(console, shown);
     SettleInPlace(slot, TicketState::Losing);
     return;
   }
   shown += "Winner!";
-  WriteLine(console, shown);
-  TicketRecord winner = decodeTicket(slot);
+  WriteLocalPlainLine(console, shown);
+  TicketRecord winner = DecodeTicket(slot);
   LogWinner(run.door.platform.clock, WinnerLine(run.door.platform.clock, kind, winner));
   winner.state = static_cast<uint8_t>(TicketState::Winning);
   if (IsRaffle(kind)) PayRafflePot(winner, kind, run.door.counters, run.door.config);
   run.tally.countWinner(kind, winner);
-  const auto bytes = encode(winner);
+  const auto bytes = Encode(winner);
   std::copy(bytes.begin(), bytes.end(), slot.begin());
 }
 
@@ -224,7 +200,7 @@ void EvaluateBlock(Evaluation& run, std::span<uint8_t> block) {
     if (stored.state() != static_cast<uint8_t>(TicketState::NotProcessed)) {
       run.line.assign(stored.owner());
       run.line += " - Already Processed.";
-      WriteLine(run.door.platform.console, run.line);
+      WriteLocalPlainLine(run.door.platform.console, run.line);
       continue;
     }
     EvaluateTicket(run, slot);
@@ -276,7 +252,7 @@ void StartNewRafflePeriods(Door& door, const DateTime& today) {
 DrawTally ProcessDraws(Door& door) {
   GameLock lock(door.platform, SysopLockTalk(door.platform.console));
   TicketPurge purge(door.platform);
-  WriteLine(door.platform.console, "Please wait...Processing Tickets...");
+  WriteLocalPlainLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
   try {
     door.counters = LoadCounters();
@@ -291,6 +267,6 @@ DrawTally ProcessDraws(Door& door) {
   tally.purged = purge.run([&](std::span<uint8_t> block) { EvaluateBlock(run, block); });
   StartNewRafflePeriods(door, today);
   PublishDrawBulletin(door, tally);
-  WriteLine(door.platform.console, "Done!");
+  WriteLocalPlainLine(door.platform.console, "Done!");
   return tally;
 }

@@ -22,7 +22,7 @@ std::size_t KeepStillMattering(std::span<uint8_t> block, std::size_t records) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < records; ++i) {
     const uint8_t* record = block.data() + i * TicketRecord::kSize;
-    if (!StillMatters(record[kTicketStateOffset])) continue;
+    if (!StillMatters(record[ticket_field::kState])) continue;
     if (kept != i) std::copy_n(record, TicketRecord::kSize, block.data() + kept * TicketRecord::kSize);
     ++kept;
   }
@@ -30,7 +30,7 @@ std::size_t KeepStillMattering(std::span<uint8_t> block, std::size_t records) {
 }
 
 RecordFile OpenScratch(Platform& platform) {
-  platform.console.write("Please wait...Deleting Old Tickets...");
+  platform.console.writePlain("Please wait...Deleting Old Tickets...");
   platform.console.writeLineEnd();
   RecordFile::Create(kPurgeScratchFile, TicketRecord::kSize).close();
   return RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);

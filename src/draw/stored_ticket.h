@@ -12,11 +12,12 @@
 #include "data/lottery_records.h"
 #include "draw/ticket_blocks.h"
 
-inline constexpr std::size_t kTicketOwnerOffset = 0;
+inline constexpr std::size_t kTicketOwnerOffset = ticket_field::kOwner;
 inline constexpr std::size_t kTicketOwnerCapacity = 35;
-inline constexpr std::size_t kTicketKindOffset = 38;
-inline constexpr std::size_t kTicketRaffleNumberOffset = 39;
-inline constexpr std::size_t kTicketNumbersOffset = 51;
+inline constexpr std::size_t kTicketStateOffset = ticket_field::kState;
+inline constexpr std::size_t kTicketKindOffset = ticket_field::kKind;
+inline constexpr std::size_t kTicketRaffleNumberOffset = ticket_field::kRaffleNumber;
+inline constexpr std::size_t kTicketNumbersOffset = ticket_field::kNumbers;
 inline constexpr std::size_t kTicketNumbersCapacity = 5;
 
 class StoredTicket {

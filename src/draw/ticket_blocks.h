@@ -14,7 +14,6 @@
 #include "platform/program_end.h"
 
 inline constexpr std::size_t kTicketsPerBlock = 4096;
-inline constexpr std::size_t kTicketStateOffset = 37;  // the `state` byte of a stored ticket
 
 // Calls visit(firstIndex, records) for each block of the file's whole records, read into
 // `buffer` (a multiple of the record size). A trailing partial record is never read.

@@ -1,15 +1,20 @@
 #include "games/purchase_menu.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/door_output.h"
+#include "console/key_choice.h"
 #include "console/key_wait.h"
+#include "console/menu_line.h"
 #include "console/status_line.h"
 #include "data/bank_files.h"
 #include "data/byte_order.h"
 #include "data/door_log.h"
+#include "data/game_kind.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/node_store.h"
@@ -32,31 +37,25 @@ struct Game {
   const char* header;
   std::vector<Period> periods;
   const char* periodPrompt;
-  uint8_t digits;  // 0: a numbered raffle ticket
 };
 
 const Game kPick3{"\x1b[33;1mPick 3 Ticket\x1b[0m",
                   {{'D', "\x1b[36;1mTicket price (Daily): ", GameKind::DailyPick3},
                    {'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklyPick3},
                    {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlyPick3}},
-                  "\x1b[35;1mDo you want a (D)aily, (W)eekly or (M)onthly Ticket? (d,w,m): \x1b[0m",
-                  3};
+                  "\x1b[35;1mDo you want a (D)aily, (W)eekly or (M)onthly Ticket? (d,w,m): \x1b[0m"};
 
 const Game kSuperJackpot{"\x1b[33;1mSuper JackPOT Ticket\x1b[0m",
                          {{'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklySuperJackpot},
                           {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlySuperJackpot}},
-                         "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m",
-                         5};
+                         "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m"};
 
 const Game kRaffle{"\x1b[33;1mRaffle Ticket\x1b[0m",
                    {{'W', "\x1b[36;1mTicket price (Weekly): ", GameKind::WeeklyRaffle},
                     {'M', "\x1b[36;1mTicket price (Monthly): ", GameKind::MonthlyRaffle}},
-                   "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m",
-                   0};
+                   "\x1b[35;1mDo you want a (W)eekly or (M)onthly Ticket? (w,m): \x1b[0m"};
 
-std::string MenuEntry(char key, const std::string& label) {
-  return std::string("    \x1b[37;1m[\x1b[33m") + key + "\x1b[37m]\x1b[0m\x1b[36m " + label;
-}
+std::string MenuEntry(char key, std::string_view label) { return "    " + MenuLine(std::string(1, key), label); }
 
 void ShowMenu(Door& door) {
   SendLine(door, "\x1b[31;1mPurchase Ticket\x1b[0m\x1b[36m");
@@ -78,26 +77,14 @@ void ShowMenu(Door& door) {
   SendLine(door, "");
   SendLine(door, MenuEntry('-', "Main Menu"));
   SendLine(door, "");
-  SendText(door, "\x1b[37;1m[\x1b[33m" + door.session.minutesLeftText + "\x1b[37m]\x1b[0m\x1b[36m Select a game:");
-}
-
-char WaitMenuChoice(Door& door) {
-  const std::string offered = "abcdh-";
-  while (true) {
-    WaitKey(door);
-    const char key = LowerChar(static_cast<char>(door.session.lastKey));
-    if (offered.find(key) != std::string::npos) return key;
-  }
+  SendText(door, Bracketed(door.minutesLeftText()) + " Select a game:");
 }
 
 const Period& WaitPeriodChoice(Door& door, const Game& game) {
-  while (true) {
-    WaitKey(door);
-    const char key = UpperChar(static_cast<char>(door.session.lastKey));
-    for (const Period& period : game.periods) {
-      if (period.key == key) return period;
-    }
-  }
+  std::string offered;
+  for (const Period& period : game.periods) offered += period.key;
+  const char key = WaitChoice(door, offered, KeyFold::kUpper);
+  return *std::find_if(game.periods.begin(), game.periods.end(), [key](const Period& p) { return p.key == key; });
 }
 
 void OfferPeriods(Door& door, const Game& game) {
@@ -208,8 +195,8 @@ void SellTicket(Door& door, const Game& game) {
     RefuseSale(door);
     return;
   }
-  if (game.digits > 0) {
-    ChooseNumbers(door, game.digits);
+  if (const int digits = DigitCount(period.kind); digits > 0) {
+    ChooseNumbers(door, static_cast<uint8_t>(digits));
   } else {
     door.ticket.numbers = "";
   }
@@ -222,22 +209,7 @@ void ShowConfirmPrompt(Door& door) {
                      "\x1b[36m.  Correct? [y,n]: \x1b[0m");
 }
 
-bool WaitYesOrNo(Door& door) {
-  while (true) {
-    WaitKey(door);
-    const char key = UpperChar(static_cast<char>(door.session.lastKey));
-    if (key == 'Y') return true;
-    if (key == 'N') return false;
-  }
-}
-
-char WaitDigit(Door& door) {
-  while (true) {
-    WaitKey(door);
-    const char key = static_cast<char>(door.session.lastKey);
-    if (key >= '0' && key <= '9') return key;
-  }
-}
+bool WaitYesOrNo(Door& door) { return WaitChoice(door, "YN", KeyFold::kUpper) == 'Y'; }
 
 }  // namespace
 
@@ -246,7 +218,7 @@ void PurchaseMenu(Door& door) {
     ClearScreen(door);
     DrawStatusLine(door);
     ShowMenu(door);
-    const char choice = WaitMenuChoice(door);
+    const char choice = WaitChoice(door, "abcdh-", KeyFold::kLower);
     EchoKey(door);
     ClearScreen(door);
     DrawStatusLine(door);
@@ -282,7 +254,7 @@ void ChooseNumbers(Door& door, uint8_t count) {
     SendLine(door, "Each number must be in the range of 0 through 9.");
     for (uint8_t i = 0; i < count; ++i) {
       SendText(door, std::string("Choose your ") + kOrdinals[i] + " number: ");
-      numbers += WaitDigit(door);
+      numbers += WaitChoice(door, "0123456789", KeyFold::kNone);
       EchoKey(door);
       door.ticket.numbers = numbers;
     }

@@ -1,16 +1,17 @@
 #include "games/ticket_review.h"
 
 #include <algorithm>
-#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/door_output.h"
+#include "console/key_choice.h"
 #include "console/key_wait.h"
 #include "console/status_line.h"
 #include "data/byte_order.h"
+#include "data/game_kind.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/node_store.h"
@@ -30,33 +31,26 @@ struct Prize {
   int32_t kbytes = 0;
 };
 
-bool IsRaffle(uint8_t kind) {
-  return kind == static_cast<uint8_t>(GameKind::WeeklyRaffle) || kind == static_cast<uint8_t>(GameKind::MonthlyRaffle);
-}
-
 // Every line start is 39 visible characters wide, and value plus suffix five more, so the
 // results stand in one column. A kind outside 1..7 (a damaged file) has no line start.
 std::string LineStart(const TicketRecord& ticket) {
-  static const std::array<const char*, 7> kStarts{
-      "\x1b[33;1mDaily Pick 3\x1b[36m                  Numbers: \x1b[31m",
-      "\x1b[33;1mWeekly Pick 3\x1b[36m                 Numbers: \x1b[31m",
-      "\x1b[33;1mMonthly Pick 3\x1b[36m                Numbers: \x1b[31m",
-      "\x1b[33;1mWeekly Super JackPOT\x1b[36m          Numbers: \x1b[31m",
-      "\x1b[33;1mMonthly Super JackPOT\x1b[36m         Numbers: \x1b[31m",
-      "\x1b[33;1mWeekly Raffle\x1b[36m           Ticket Number: \x1b[31m",
-      "\x1b[33;1mMonthly Raffle\x1b[36m          Ticket Number: \x1b[31m",
-  };
-  if (ticket.kind < 1 || ticket.kind > 7) return "";
-  const std::string start = kStarts[ticket.kind - 1];
-  if (IsRaffle(ticket.kind)) return start + DecimalText(ticket.raffleNumber) + " ";
-  const bool pick3 = ticket.kind <= static_cast<uint8_t>(GameKind::MonthlyPick3);
-  return start + Trim(ticket.numbers.str()) + (pick3 ? "  " : "");
+  constexpr std::size_t kStartWidth = 39;
+  constexpr std::size_t kValueWidth = 5;
+  if (!IsGameKind(ticket.kind)) return "";
+  const auto kind = static_cast<GameKind>(ticket.kind);
+  const std::string_view name = GameName(kind);
+  const std::string_view label = IsRaffle(kind) ? "Ticket Number: " : "Numbers: ";
+  const std::string start = "\x1b[33;1m" + std::string(name) + "\x1b[36m" +
+                            std::string(kStartWidth - name.size() - label.size(), ' ') + std::string(label) +
+                            "\x1b[31m";
+  if (IsRaffle(kind)) return start + DecimalText(ticket.raffleNumber) + " ";
+  return start + Trim(ticket.numbers.str()) + std::string(kValueWidth - DigitCount(kind), ' ');
 }
 
 // Digit games pay what the configuration says now; a raffle pays the pot the draw stored.
 Prize PrizeOf(const Door& door, const TicketRecord& ticket) {
-  if (ticket.kind < 1 || ticket.kind > 7) return {};
-  if (IsRaffle(ticket.kind)) return {ticket.timeAmount, ticket.kbAmount};
+  if (!IsGameKind(ticket.kind)) return {};
+  if (IsRaffle(static_cast<GameKind>(ticket.kind))) return {ticket.timeAmount, ticket.kbAmount};
   const PriceEntry& price = door.config.price(static_cast<GameKind>(ticket.kind));
   return {price.timePrize, price.kbPrize};
 }
@@ -68,7 +62,7 @@ void ShowWinner(Door& door, const Prize& prize) {
 }
 
 void Rewrite(RecordFile& tickets, int64_t index, const TicketRecord& ticket) {
-  tickets.writeAt(index, encode(ticket));
+  tickets.writeAt(index, Encode(ticket));
 }
 
 // The ticket is marked credited before the account is saved, with no key wait between.
@@ -115,16 +109,7 @@ uint8_t ShowResult(Door& door, RecordFile& tickets, int64_t index) {
 // True to go on. Enter counts as Y.
 bool AskForMore(Door& door) {
   SendText(door, "\x1b[35;1mMore? [Y,n]: \x1b[0m");
-  bool more = true;
-  while (true) {
-    WaitKey(door);
-    const char key = UpperChar(static_cast<char>(door.session.lastKey));
-    if (key == 'Y' || key == '\r') break;
-    if (key == 'N') {
-      more = false;
-      break;
-    }
-  }
+  const bool more = WaitChoice(door, "Y\rN", KeyFold::kUpper) != 'N';
   EchoKey(door);
   return more;
 }
@@ -185,7 +170,7 @@ bool ShowPage(Door& door, ReviewPlace& place) {
         continue;
       }
       const int64_t index = first + static_cast<int64_t>(i);
-      door.ticket = decodeTicket(bytes);
+      door.ticket = DecodeTicket(bytes);
       if (door.ticket.state == static_cast<uint8_t>(TicketState::NotProcessed)) ++place.waitingShown;
       lines = static_cast<uint8_t>(lines + ShowResult(door, tickets, index));
       if (lines > kLinesPerPage) {

@@ -72,7 +72,7 @@ std::vector<BankLimitRecord> ReadLimitTable(RecordFile& limits) {
   for (std::size_t n = 0; n < count; ++n) {
     std::array<uint8_t, BankLimitRecord::kSize> bytes{};
     limits.read(bytes);
-    table.push_back(decodeBankLimit(bytes));
+    table.push_back(DecodeBankLimit(bytes));
   }
   return table;
 }
@@ -119,7 +119,7 @@ std::string OfferLine(int32_t amount, const char* unit) {
 }
 
 void WriteBankRecord(Door& door, RecordFile& accounts) {
-  accounts.writeAt(door.bankIndex, encode(door.bank));
+  accounts.writeAt(door.bankIndex, Encode(door.bank));
   door.bankSeen = door.bank;
 }
 

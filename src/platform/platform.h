@@ -41,18 +41,19 @@ class LocalConsole {
  public:
   virtual ~LocalConsole() = default;
 
-  // Console operations: the console's own output in numbered colours.
+  // Console operations: the console's own output in numbered colours, past the ANSI
+  // interpreter.
   virtual void clearScreen() = 0;
   virtual void moveCursor(int column, int row) = 0;
   virtual int cursorColumn() = 0;
   virtual int cursorRow() = 0;
   virtual void textColor(int color) = 0;       // 0..15
   virtual void textBackground(int color) = 0;  // 0..7
-  virtual void write(std::string_view text) = 0;
+  virtual void writePlain(std::string_view text) = 0;
   virtual void writeLineEnd() = 0;  // CR LF
 
-  // DOS character output: the door's local copy, interpreted as ANSI.SYS would.
-  virtual void dosWrite(std::string_view text) = 0;
+  // DOS character output: the door's local copy, its escapes interpreted as ANSI.SYS would.
+  virtual void writeAnsi(std::string_view text) = 0;
 
   // Keyboard: an extended key reads as 0 and then its scan code.
   virtual bool keyPressed() = 0;

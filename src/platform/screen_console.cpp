@@ -18,7 +18,7 @@ void ScreenConsole::clearScreen() {
 
 void ScreenConsole::moveCursor(int column, int row) { screen_.moveCursor(column, row); }
 
-void ScreenConsole::write(std::string_view text) {
+void ScreenConsole::writePlain(std::string_view text) {
   checkBreak();
   screen_.put(text);
 }
@@ -28,7 +28,7 @@ void ScreenConsole::writeLineEnd() {
   screen_.newLine();
 }
 
-void ScreenConsole::dosWrite(std::string_view text) {
+void ScreenConsole::writeAnsi(std::string_view text) {
   checkBreak();
   ansi_.feed(text);
 }

@@ -44,9 +44,9 @@ class ScreenConsole : public LocalConsole {
   int cursorRow() override { return screen_.cursorRow(); }
   void textColor(int color) override { screen_.setForeground(color); }
   void textBackground(int color) override { screen_.setBackground(color); }
-  void write(std::string_view text) override;
+  void writePlain(std::string_view text) override;
   void writeLineEnd() override;
-  void dosWrite(std::string_view text) override;
+  void writeAnsi(std::string_view text) override;
   bool keyPressed() override;
   uint8_t readKey() override;
   void setCursorShape(int startLine, int endLine) override;

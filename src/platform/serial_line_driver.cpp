@@ -13,22 +13,12 @@
 #include <string_view>
 
 #include "platform/descriptor_output.h"
+#include "platform/fossil_functions.h"
 #include "platform/system_clock.h"
 
+using namespace fossil;
+
 namespace {
-
-constexpr uint8_t kInitialise = 0x04;
-constexpr uint8_t kSetLine = 0x00;
-constexpr uint8_t kDtr = 0x06;
-constexpr uint8_t kStatus = 0x03;
-constexpr uint8_t kTransmit = 0x01;
-constexpr uint8_t kReceive = 0x02;
-
-constexpr uint16_t kPresent = 0x1954;
-constexpr uint16_t kCarrierDetect = 0x0080;      // AL bit 7
-constexpr uint16_t kDataReady = 0x0100;          // AH bit 0
-constexpr uint16_t kTransmitterRoom = 0x2000;    // AH bit 5
-constexpr uint16_t kTransmitterEmpty = 0x4000;   // AH bit 6
 
 // A screen's worth and more: a full coloured screen goes out in one or two writes.
 constexpr size_t kOutputBufferBytes = 16384;

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kDelete = 127;
-constexpr uint8_t kBackspace = 8;
 // How long the rest of a sequence that began with ESC may take to arrive.
 constexpr int kSequenceWaitMs = 50;
 
@@ -102,8 +99,8 @@ bool StreamKeyboard::readSome(int timeoutMs) {
 
 void StreamKeyboard::decode() {
   while (!raw_.empty()) {
-    if (raw_.front() != kEscape) {
-      keys_.push_back(raw_.front() == kDelete && deleteIsBackspace_ ? kBackspace : raw_.front());
+    if (raw_.front() != key_code::kEscape) {
+      keys_.push_back(raw_.front() == key_code::kDelete && deleteIsBackspace_ ? key_code::kBackspace : raw_.front());
       raw_.pop_front();
       continue;
     }
@@ -117,7 +114,7 @@ void StreamKeyboard::decode() {
       continue;
     }
     // A lone ESC, or one that starts no cursor key: the ESC is a key, what follows too.
-    keys_.push_back(kEscape);
+    keys_.push_back(key_code::kEscape);
     raw_.pop_front();
   }
 }

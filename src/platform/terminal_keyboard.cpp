@@ -12,7 +12,6 @@
 
 namespace {
 constexpr int kEscapeDelayMs = 25;
-constexpr uint32_t kEscape = 27;
 
 // ncurses numbers the modified F-keys on: 13..24 Shift, 25..36 Ctrl, 49..60 Alt.
 struct FunctionKey {
@@ -80,7 +79,7 @@ void TerminalKeyboard::translate(int kind, uint32_t key) {
     translateFunctionKey(static_cast<int>(key), false);
     return;
   }
-  if (key != kEscape) {
+  if (key != key_code::kEscape) {
     translateCharacter(key);
     return;
   }
@@ -88,16 +87,16 @@ void TerminalKeyboard::translate(int kind, uint32_t key) {
   wint_t next = 0;
   const int nextKind = wget_wch(stdscr, &next);
   if (nextKind == ERR) {
-    keys_.push_back(kEscape);
+    keys_.push_back(key_code::kEscape);
   } else if (nextKind == KEY_CODE_YES) {
     if (!translateFunctionKey(static_cast<int>(next), true)) {
-      keys_.push_back(kEscape);
+      keys_.push_back(key_code::kEscape);
       translateFunctionKey(static_cast<int>(next), false);
     }
   } else if (auto scanCode = AltScanCode(next)) {
     extended(*scanCode);
   } else {
-    keys_.push_back(kEscape);
+    keys_.push_back(key_code::kEscape);
     translate(nextKind, next);
   }
 }
@@ -122,15 +121,15 @@ bool TerminalKeyboard::translateFunctionKey(int code, bool alt) {
     case KEY_PPAGE: extended(scan_code::kPageUp); return true;
     case KEY_NPAGE: extended(scan_code::kPageDown); return true;
     case KEY_BTAB: extended(scan_code::kShiftTab); return true;
-    case KEY_BACKSPACE: keys_.push_back(8); return true;
-    case KEY_ENTER: keys_.push_back(13); return true;
+    case KEY_BACKSPACE: keys_.push_back(key_code::kBackspace); return true;
+    case KEY_ENTER: keys_.push_back(key_code::kEnter); return true;
     default: return true;  // a key the PC did not have (or a resize): nothing
   }
 }
 
 void TerminalKeyboard::translateCharacter(uint32_t key) {
-  if (key == 127 || key == 8) {
-    keys_.push_back(8);  // Backspace, whichever code the terminal sends for it
+  if (key == key_code::kDelete || key == key_code::kBackspace) {
+    keys_.push_back(key_code::kBackspace);  // Backspace, whichever code the terminal sends for it
   } else if (auto byte = Cp437FromUnicode(key)) {
     keys_.push_back(*byte);
   }

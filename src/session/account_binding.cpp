@@ -26,7 +26,7 @@ constexpr const char* kBankFileMissing = "ERROR.  DADADadur file DEPOSIT.DAT not
 void RequireBankFile(Door& door) {
   if (FileExists(kBankAccountsFile)) return;
   LocalConsole& console = door.platform.console;
-  console.write(kBankFileMissing);
+  console.writePlain(kBankFileMissing);
   console.writeLineEnd();
   console.noteForSysop(kBankFileMissing);
   throw ProgramEnd{exit_code::kNormal, "DEPOSIT.DAT missing"};
@@ -42,7 +42,7 @@ LotteryAccount NewLotteryAccount(const Door& door) {
 // still leaves his first record behind.
 void CreateLotteryFileIfMissing(const Door& door) {
   if (FileExists(kAccountsFile)) return;
-  CreateFileHolding(kAccountsFile, encode(NewLotteryAccount(door)));
+  CreateFileHolding(kAccountsFile, Encode(NewLotteryAccount(door)));
 }
 
 std::string StoredName(const BankAccountRecord& account) { return account.name(); }
@@ -83,7 +83,7 @@ std::optional<int32_t> FindCallerRecord(const Door& door, const char* fileName, 
 void AppendLotteryAccount(Door& door) {
   RecordFile file = RecordFile::Open(kAccountsFile, LotteryAccount::kSize);
   door.lottery = NewLotteryAccount(door);
-  door.lotteryIndex = static_cast<int32_t>(file.append(encode(door.lottery)));
+  door.lotteryIndex = static_cast<int32_t>(file.append(Encode(door.lottery)));
   file.close();
 }
 
@@ -98,7 +98,7 @@ void BindAccount(Door& door) {
   {
     GameLock lock(door.platform, talk);
     CreateLotteryFileIfMissing(door);
-    bankIndex = FindCallerRecord(door, kBankAccountsFile, decodeBankAccount, door.bank);
+    bankIndex = FindCallerRecord(door, kBankAccountsFile, DecodeBankAccount, door.bank);
   }
   if (!bankIndex) TurnAway(door);
   door.bankIndex = *bankIndex;
@@ -106,7 +106,7 @@ void BindAccount(Door& door) {
 
   GameLock lock(door.platform, talk);
   const std::optional<int32_t> lotteryIndex =
-      FindCallerRecord(door, kAccountsFile, decodeLotteryAccount, door.lottery);
+      FindCallerRecord(door, kAccountsFile, DecodeLotteryAccount, door.lottery);
   if (lotteryIndex) {
     door.lotteryIndex = *lotteryIndex;
   } else {

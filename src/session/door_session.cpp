@@ -10,8 +10,6 @@
 #include "session/account_binding.h"
 #include "session/drop_file.h"
 #include "session/main_menu.h"
-#include "util/number_text.h"
-#include "util/text.h"
 
 namespace {
 
@@ -21,7 +19,7 @@ void RequireDropFile(Door& door) {
   if (DropFilePresent(door.handOver.dropFile)) return;
   const std::string missing = "Error.  " + door.handOver.dropFile + " is missing!";
   LocalConsole& console = door.platform.console;
-  console.write(missing);
+  console.writePlain(missing);
   console.writeLineEnd();
   console.noteForSysop(missing);
   throw ProgramEnd{exit_code::kNormal, "drop file missing"};
@@ -71,7 +69,6 @@ void DoorSession(Door& door) {
   TakeOverCaller(door.session, drop);
   LogSessionStart(door, drop);
   OpenPort(door);
-  door.session.minutesLeftText = Clip(DecimalText(door.session.minutesLeft), 5);
   ShowBanner(door);
   ShowLoading(door);
   BindAccount(door);

@@ -5,6 +5,7 @@
 #include "console/door_output.h"
 #include "console/key_wait.h"
 #include "console/status_line.h"
+#include "data/game_kind.h"
 #include "door.h"
 #include "util/number_text.h"
 #include "util/text.h"
@@ -15,14 +16,15 @@ namespace {
 constexpr const char* kCyan = "\x1b[0m\x1b[36m";
 constexpr const char* kBrightRed = "\x1b[31;1m";
 
-void ShowWeeklyDraw(Door& door, const char* game, uint8_t weekday) {
-  SendLine(door, std::string(kCyan) + "Weekly " + game + " winning numbers are drawn every " + kBrightRed +
-                     WeekdayName(weekday));
-}
-
-void ShowMonthlyDraw(Door& door, const char* game, uint8_t date) {
-  SendLine(door, std::string(kCyan) + "Monthly " + game + " winning numbers are drawn on day #" + kBrightRed +
-                     DecimalText(date) + " " + kCyan + "of each month.");
+// For a weekly or monthly game.
+void ShowDrawDay(Door& door, GameKind kind) {
+  const DrawDay draw = DrawDayOf(kind, door.config);
+  const std::string lead = std::string(kCyan) + std::string(GameName(kind)) + " winning numbers are drawn ";
+  if (draw.cycle == DrawCycle::kWeekly) {
+    SendLine(door, lead + "every " + kBrightRed + WeekdayName(draw.day));
+  } else {
+    SendLine(door, lead + "on day #" + kBrightRed + DecimalText(draw.day) + " " + kCyan + "of each month.");
+  }
 }
 
 void ShowRaffleSales(Door& door, const char* period, int32_t sold) {
@@ -33,19 +35,18 @@ void ShowRaffleSales(Door& door, const char* period, int32_t sold) {
 }  // namespace
 
 void ShowInformation(Door& door) {
-  const GameConfig& config = door.config;
   ClearScreen(door);
   DrawStatusLine(door);
   SendLine(door, "\x1b[36;1mDAZIZevude Lottery Games - Statistics & Information");
   SendLine(door, kBrightRed + RepeatChar(51, '\xc4') + "\x1b[0m");
   SendLine(door, "");
-  ShowWeeklyDraw(door, "Pick 3", config.weeklyPick3Day);
-  ShowWeeklyDraw(door, "Super JackPOT", config.weeklyJackpotDay);
-  ShowWeeklyDraw(door, "Raffle", config.weeklyRaffleDay);
+  ShowDrawDay(door, GameKind::WeeklyPick3);
+  ShowDrawDay(door, GameKind::WeeklySuperJackpot);
+  ShowDrawDay(door, GameKind::WeeklyRaffle);
   SendLine(door, "");
-  ShowMonthlyDraw(door, "Pick 3", config.monthlyPick3Date);
-  ShowMonthlyDraw(door, "Super JackPOT", config.monthlyJackpotDate);
-  ShowMonthlyDraw(door, "Raffle", config.monthlyRaffleDate);
+  ShowDrawDay(door, GameKind::MonthlyPick3);
+  ShowDrawDay(door, GameKind::MonthlySuperJackpot);
+  ShowDrawDay(door, GameKind::MonthlyRaffle);
   SendLine(door, "");
   ShowRaffleSales(door, "Weekly", door.counters.weeklySold);
   ShowRaffleSales(door, "Monthly", door.counters.monthlySold);

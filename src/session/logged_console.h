@@ -16,9 +16,9 @@ class LoggedConsole : public LocalConsole {
   int cursorRow() override { return console_.cursorRow(); }
   void textColor(int color) override { console_.textColor(color); }
   void textBackground(int color) override { console_.textBackground(color); }
-  void write(std::string_view text) override { console_.write(text); }
+  void writePlain(std::string_view text) override { console_.writePlain(text); }
   void writeLineEnd() override { console_.writeLineEnd(); }
-  void dosWrite(std::string_view text) override { console_.dosWrite(text); }
+  void writeAnsi(std::string_view text) override { console_.writeAnsi(text); }
   bool keyPressed() override { return console_.keyPressed(); }
   uint8_t readKey() override { return console_.readKey(); }
   void setCursorShape(int startLine, int endLine) override { console_.setCursorShape(startLine, endLine); }

@@ -3,22 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/pc_scan_codes.h"
 #include "util/text.h"
 
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEscape = 27;
-
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kLeft = 75;
-constexpr uint8_t kRight = 77;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kInsert = 82;
-constexpr uint8_t kDelete = 83;
 
 constexpr int16_t kUnderline = 0;
 constexpr int16_t kFullBlock = 2;
@@ -55,9 +43,9 @@ class FieldEditor {
   void paint(uint8_t foreground, uint8_t background) {
     console_.textColor(foreground);
     console_.textBackground(background);
-    console_.write(Spaces(static_cast<int16_t>(width_)));
+    console_.writePlain(Spaces(static_cast<int16_t>(width_)));
     console_.moveCursor(startColumn_, row_);
-    console_.write(display_);
+    console_.writePlain(display_);
     position_ = length() + 1;
   }
 
@@ -70,9 +58,9 @@ class FieldEditor {
       }
       const char c = convertTyped(static_cast<char>(key));
       switch (key) {
-        case kEnter: return 'E';
-        case kBackspace: deleteLeft(); break;
-        case kEscape: clear(); break;
+        case key_code::kEnter: return 'E';
+        case key_code::kBackspace: deleteLeft(); break;
+        case key_code::kEscape: clear(); break;
         default:
           if (mode_ != '#' || IsNumericKey(c)) type(c);
       }
@@ -88,27 +76,27 @@ class FieldEditor {
   // Returns the finishing letter, or 0 when editing goes on.
   char extendedKey(uint8_t scanCode) {
     switch (scanCode) {
-      case kUp: return 'U';
-      case kDown: return 'D';
-      case kHome: position_ = 1; placeCursor(); break;
-      case kEnd: position_ = length() + 1; placeCursor(); break;
-      case kLeft:
+      case scan_code::kUp: return 'U';
+      case scan_code::kDown: return 'D';
+      case scan_code::kHome: position_ = 1; placeCursor(); break;
+      case scan_code::kEnd: position_ = length() + 1; placeCursor(); break;
+      case scan_code::kLeft:
         if (position_ > 1) {
           --position_;
           placeCursor();
         }
         break;
-      case kRight:
+      case scan_code::kRight:
         if (position_ <= length()) {
           ++position_;
           placeCursor();
         }
         break;
-      case kInsert:
+      case scan_code::kInsert:
         SetCursorShape(console_, insert_ ? kFullBlock : kUnderline);
         insert_ = !insert_;
         break;
-      case kDelete: deleteUnder(); break;
+      case scan_code::kDelete: deleteUnder(); break;
       default: break;
     }
     return 0;
@@ -125,9 +113,9 @@ class FieldEditor {
 
   void redraw() {
     console_.moveCursor(startColumn_, row_);
-    console_.write(Spaces(static_cast<int16_t>(width_)));
+    console_.writePlain(Spaces(static_cast<int16_t>(width_)));
     console_.moveCursor(startColumn_, row_);
-    console_.write(display_);
+    console_.writePlain(display_);
     placeCursor();
   }
 
@@ -151,7 +139,7 @@ class FieldEditor {
     display_.clear();
     position_ = 1;
     console_.moveCursor(startColumn_, row_);
-    console_.write(Spaces(static_cast<int16_t>(width_)));
+    console_.writePlain(Spaces(static_cast<int16_t>(width_)));
     console_.moveCursor(startColumn_, row_);
   }
 
@@ -160,7 +148,7 @@ class FieldEditor {
       if (length() >= width_) return;
       text_.push_back(c);
       display_.push_back(shown(c));
-      console_.write(std::string(1, shown(c)));
+      console_.writePlain(std::string(1, shown(c)));
     } else if (insert_) {
       text_.insert(text_.begin() + (position_ - 1), c);
       if (length() > width_) text_.pop_back();
@@ -176,7 +164,7 @@ class FieldEditor {
     } else {
       text_[position_ - 1] = c;
       display_[position_ - 1] = shown(c);
-      console_.write(std::string(1, shown(c)));
+      console_.writePlain(std::string(1, shown(c)));
     }
     ++position_;
   }

@@ -28,12 +28,12 @@ std::string DateStamp(Clock& clock) {
   return ZeroPadded(now.month) + "-" + ZeroPadded(now.day) + "-" + ZeroPadded(year.substr(std::min<size_t>(2, year.size())));
 }
 
-std::string TimeStamp(Clock& clock) {
+std::string HourMinuteStamp(Clock& clock) {
   const DateTime now = clock.now();
   return ZeroPadded(now.hour) + ":" + ZeroPadded(now.minute);
 }
 
-std::string ClockStamp(Clock& clock) {
+std::string HourMinuteSecondStamp(Clock& clock) {
   const DateTime now = clock.now();
   return ZeroPadded(now.hour) + ":" + ZeroPadded(now.minute) + ":" + ZeroPadded(now.second);
 }

@@ -5,7 +5,7 @@
 
 #include "platform/platform.h"
 
-std::string DateStamp(Clock& clock);   // 03-07-96
-std::string TimeStamp(Clock& clock);   // 09:05
-std::string ClockStamp(Clock& clock);  // 09:05:03
-std::string LongDate(Clock& clock);    // March 7, 1996
+std::string DateStamp(Clock& clock);              // 03-07-96
+std::string HourMinuteStamp(Clock& clock);        // 09:05
+std::string HourMinuteSecondStamp(Clock& clock);  // 09:05:03
+std::string LongDate(Clock& clock);               // March 7, 1996

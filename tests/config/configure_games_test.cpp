@@ -341,7 +341,7 @@ TEST_F(ConfigureGamesTest, FirstRunWritesEveryAnswerAtItsOffset) {
 
 TEST_F(ConfigureGamesTest, EnterEverywhereRewritesTheSameFile) {
   WriteFileBytes("ZGAME.CFG", kDistinctFile);
-  door.config = decodeGameConfig(std::span<const uint8_t, GameConfig::kSize>(kDistinctFile.data(), GameConfig::kSize));
+  door.config = DecodeGameConfig(std::span<const uint8_t, GameConfig::kSize>(kDistinctFile.data(), GameConfig::kSize));
   press(kWeekdayAnswers + std::string(31, '\r'));
 
   EXPECT_EQ(run(), exit_code::kNormal);
@@ -375,7 +375,7 @@ TEST_F(ConfigureGamesTest, InputEndingBeforeTheLastAnswerWritesNoFile) {
 
 TEST_F(ConfigureGamesTest, InputEndingEarlyLeavesTheExistingFileAlone) {
   WriteFileBytes("ZGAME.CFG", kDistinctFile);
-  door.config = decodeGameConfig(std::span<const uint8_t, GameConfig::kSize>(kDistinctFile.data(), GameConfig::kSize));
+  door.config = DecodeGameConfig(std::span<const uint8_t, GameConfig::kSize>(kDistinctFile.data(), GameConfig::kSize));
   press("111" + kEsc + "2" + kEnter + kEsc + "3" + kEnter + kEsc + "4" + kEnter + kEsc + "777" + kEnter);
 
   EXPECT_EQ(run(), exit_code::kCtrlBreak);

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "door.h"
+#include "console/caller.h"
 #include "fakes/fake_platform.h"
+#include "platform/fossil_functions.h"
 
 namespace {
 
@@ -96,12 +97,12 @@ TEST_F(DoorOutputTest, PortZeroWritesOnlyTheLocalScreen) {
 }
 
 TEST_F(DoorOutputTest, ClearScreenIgnoresTheAnsiFlag) {
-  Door door(platform);
-  door.session.commPort = 1;
-  door.session.ansi = false;
+  Caller caller(platform);
+  caller.session.commPort = 1;
+  caller.session.ansi = false;
   SendText(platform, 1, true, "\x1b[44mblue background\r\nline 2\r\n\r\n");
 
-  ClearScreen(door);
+  ClearScreen(caller);
 
   EXPECT_EQ(fake.line.sent(), "\x1b[44mblue background\r\nline 2\r\n\r\n\x1b[0m\x1b[2J\x1b[H\r\n");
   for (int row = 1; row <= Screen::kRows; ++row) {
@@ -118,7 +119,7 @@ class WatchingDriver : public FossilDriver {
  public:
   WatchingDriver(FakeLine& line, const Screen& screen) : line_(line), screen_(screen) {}
   void interrupt14(Registers& registers) override {
-    if (registers.ah() == 0x01) columnsAtSend.push_back(screen_.cursorColumn());
+    if (registers.ah() == fossil::kTransmit) columnsAtSend.push_back(screen_.cursorColumn());
     line_.interrupt14(registers);
   }
   std::vector<int> columnsAtSend;
@@ -148,7 +149,7 @@ class LocalWriteLineTest : public testing::TestWithParam<LineEndCase> {};
 // The text and its line end share one 255-character text: the end is cut first.
 TEST_P(LocalWriteLineTest, CutsTheLineEndPast255) {
   FakePlatform fake;
-  LocalWriteLine(fake.platform, std::string(GetParam().length, 'x'));
+  WriteLocalAnsiLine(fake.platform, std::string(GetParam().length, 'x'));
   EXPECT_EQ(fake.screen().cursorColumn(), GetParam().column);
   EXPECT_EQ(fake.screen().cursorRow(), GetParam().row);
 }
@@ -159,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LocalWriteLineTest,
                                          LineEndCase{255, 16, 4}));  // no line end
 
 TEST_F(DoorOutputTest, LocalOutputGoesThroughTheAnsiInterpreter) {
-  LocalWrite(platform, "\x1b[31m");
-  LocalEchoChar(platform, 'R');
-  LocalEchoChar(platform, 0x04);
+  WriteLocalAnsi(platform, "\x1b[31m");
+  WriteLocalAnsiChar(platform, 'R');
+  WriteLocalAnsiChar(platform, 0x04);
   EXPECT_EQ(screen.rowTextTrimmed(1), "R\x04");
   EXPECT_EQ(screen.cell(1, 1).attribute, kRed);
   EXPECT_TRUE(fake.line.calls().empty());

@@ -105,10 +105,10 @@ TEST(FossilTest, StatusBitsAreReadApart) {
 
 TEST(FossilTest, SendTextAndSendLine) {
   FakePlatform fake;
-  FossilSendLine(fake.platform, 1, "");
+  SendRemoteLine(fake.platform, 1, "");
   EXPECT_EQ(fake.line.sent(), "\r\n");
-  FossilSendText(fake.platform, 1, std::string("a\0\x1b\xff", 4));
-  FossilSendLine(fake.platform, 1, "ok");
+  SendRemoteText(fake.platform, 1, std::string("a\0\x1b\xff", 4));
+  SendRemoteLine(fake.platform, 1, "ok");
   EXPECT_EQ(fake.line.sent(), std::string("\r\na\0\x1b\xffok\r\n", 10));
 }
 

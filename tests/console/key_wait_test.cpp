@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/fossil.h"
-#include "door.h"
+#include "console/caller.h"
 #include "fakes/fake_platform.h"
 #include "platform/program_end.h"
 
@@ -38,12 +38,12 @@ class KeyWaitTest : public testing::Test {
 
   std::string StatusDigits() const { return fake.console.screen().rowText(24).substr(73, 5); }
   int WaitForEnd() {
-    return ExitCodeOf([&] { WaitKey(door); });
+    return ExitCodeOf([&] { WaitKey(caller); });
   }
 
   FakePlatform fake;
-  Door door{fake.platform};
-  SessionState& session = door.session;
+  Caller caller{fake.platform};
+  SessionState& session = caller.session;
   Screen& screen = fake.screen();
 };
 
@@ -52,7 +52,7 @@ TEST_F(KeyWaitTest, IdleCallerIsWarnedAtTheThirdMinuteAndEndedAtTheFourth) {
 
   EXPECT_EQ(fake.line.sent(), "\r\n" + kWarning + "\r\n" + kTimeOut + "\r\n");
   EXPECT_EQ(session.minutesLeft, 57);
-  EXPECT_EQ(session.minutesLeftText, "57");
+  EXPECT_EQ(caller.minutesLeftText(), "57");
   EXPECT_EQ(StatusDigits(), "00057");
   EXPECT_EQ(screen.rowTextTrimmed(2), "Warning! Inactivity TimeOut in 1 minute!");
   EXPECT_EQ(screen.rowTextTrimmed(3), "Keyboard TimeOut!");
@@ -66,7 +66,7 @@ TEST_F(KeyWaitTest, EmptyPassIdlesUntilTheKeyComes) {
   session.idleMinutes = 2;
   fake.line.type("A", 10000);
 
-  WaitKey(door);
+  WaitKey(caller);
 
   EXPECT_EQ(session.lastKey, 'A');
   EXPECT_FALSE(session.keyFromLocalKeyboard);
@@ -80,7 +80,7 @@ TEST_F(KeyWaitTest, EmptyPassIdlesUntilTheKeyComes) {
 
 TEST_F(KeyWaitTest, RemoteKeyAfterTheWarningKeepsTheCallerOn) {
   fake.line.type("a", kFirstMinuteChange + 2 * kMinute + 1000);
-  WaitKey(door);
+  WaitKey(caller);
   EXPECT_EQ(session.lastKey, 'a');
   EXPECT_EQ(session.idleMinutes, 0);
   EXPECT_EQ(session.minutesLeft, 57);
@@ -100,7 +100,7 @@ TEST_P(TimeLimitTest, EndsAtTheFirstMinuteChange) {
   EXPECT_EQ(WaitForEnd(), exit_code::kTimeLimit);
   EXPECT_EQ(fake.line.sent(), "\r\n" + kTimeLimit + "\r\n");
   EXPECT_EQ(session.minutesLeft, GetParam().start - 1);
-  EXPECT_EQ(session.minutesLeftText, GetParam().text);
+  EXPECT_EQ(caller.minutesLeftText(), GetParam().text);
   EXPECT_EQ(StatusDigits(), GetParam().digits);
   EXPECT_EQ(fake.clock.pauses(), std::vector<int>{3000});
   EXPECT_EQ(fake.clock.milliseconds(), kFirstMinuteChange + 3000);
@@ -126,7 +126,7 @@ TEST_F(KeyWaitTest, LocalSessionIgnoresTheLine) {
   fake.line.type("r").dropCarrier();
   fake.keyboard.press("k", 1000);
 
-  WaitKey(door);
+  WaitKey(caller);
 
   EXPECT_EQ(session.lastKey, 'k');
   EXPECT_TRUE(session.keyFromLocalKeyboard);
@@ -149,7 +149,7 @@ TEST_P(LocalKeyTest, ResetsTheIdleCountOnlyInALocalSession) {
   session.idleMinutes = 2;
   fake.keyboard.press("b");
 
-  WaitKey(door);
+  WaitKey(caller);
 
   EXPECT_EQ(session.lastKey, 'b');
   EXPECT_TRUE(session.keyFromLocalKeyboard);
@@ -164,7 +164,7 @@ TEST_F(KeyWaitTest, SysopTypingDoesNotKeepARemoteCallerOn) {
   int keys = 0;
   EXPECT_EQ(ExitCodeOf([&] {
               for (;;) {
-                WaitKey(door);
+                WaitKey(caller);
                 ++keys;
               }
             }),
@@ -176,7 +176,7 @@ TEST_F(KeyWaitTest, SysopTypingDoesNotKeepARemoteCallerOn) {
 TEST_F(KeyWaitTest, SysopTypingKeepsALocalSessionOn) {
   session.commPort = 0;
   for (int i = 0; i < 5; ++i) fake.keyboard.press("x", i == 0 ? 30000 : kMinute);
-  for (int i = 0; i < 5; ++i) WaitKey(door);
+  for (int i = 0; i < 5; ++i) WaitKey(caller);
   EXPECT_EQ(session.idleMinutes, 0);
   EXPECT_EQ(session.minutesLeft, 56);
   EXPECT_EQ(fake.line.sent(), "");
@@ -195,11 +195,11 @@ TEST_P(SysopMinutesTest, ChangesTheMinutesWithinTheLimits) {
   session.minutesLeft = GetParam().start;
   fake.keyboard.pressExtended(GetParam().scanCode).press("x");
 
-  WaitKey(door);
+  WaitKey(caller);
 
   EXPECT_EQ(session.lastKey, 'x');  // the arrow itself delivered nothing
   EXPECT_EQ(session.minutesLeft, GetParam().expected);
-  EXPECT_EQ(session.minutesLeftText, std::to_string(GetParam().expected));
+  EXPECT_EQ(caller.minutesLeftText(), std::to_string(GetParam().expected));
   EXPECT_EQ(StatusDigits(), GetParam().digits);
   EXPECT_EQ(fake.line.sent(), "");
 }
@@ -225,7 +225,7 @@ TEST_F(KeyWaitTest, DownAtZeroThenTheNextMinuteEnds) {
 
 TEST_F(KeyWaitTest, AltCDeliversADotThatIsNotALocalKey) {
   fake.keyboard.pressExtended(kAltC);
-  WaitKey(door);
+  WaitKey(caller);
   EXPECT_EQ(session.lastKey, '.');
   EXPECT_FALSE(session.keyFromLocalKeyboard);
   EXPECT_EQ(fake.idler.calls(), 0);
@@ -233,7 +233,7 @@ TEST_F(KeyWaitTest, AltCDeliversADotThatIsNotALocalKey) {
 
 TEST_F(KeyWaitTest, OtherExtendedKeysAreIgnored) {
   fake.keyboard.pressExtended(0x3B).pressExtended(0x63).pressExtended(0x43).press("x");  // F1, 'c', F9
-  WaitKey(door);
+  WaitKey(caller);
   EXPECT_EQ(session.lastKey, 'x');
   EXPECT_EQ(session.minutesLeft, 60);
   EXPECT_EQ(fake.line.sent(), "");
@@ -242,7 +242,7 @@ TEST_F(KeyWaitTest, OtherExtendedKeysAreIgnored) {
 TEST_F(KeyWaitTest, LocalKeyTakesThePlaceOfARemoteOneInTheSamePass) {
   fake.line.type("r", 1000);
   fake.keyboard.press("k", 1000);
-  WaitKey(door);
+  WaitKey(caller);
   EXPECT_EQ(session.lastKey, 'k');
   EXPECT_TRUE(session.keyFromLocalKeyboard);
   EXPECT_EQ(screen.rowTextTrimmed(1), "r");  // shown, then lost
@@ -262,7 +262,7 @@ TEST_P(AltHTest, HangsUpAndTheNextPassSeesTheCarrier) {
   fake.keyboard.pressExtended(kAltH).press("x", 1000);
 
   if (GetParam().exitCode == 0) {
-    WaitKey(door);
+    WaitKey(caller);
     EXPECT_EQ(session.lastKey, 'x');
     EXPECT_EQ(screen.rowTextTrimmed(1), "+++ATH0");
   } else {
@@ -283,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyWaitTest, ReadLineEchoesLowerCaseAndKeepsTheCase) {
   fake.line.type("ABC\r");
-  EXPECT_EQ(ReadLine(door, 5), "ABC");
+  EXPECT_EQ(ReadLine(caller, 5), "ABC");
   EXPECT_EQ(fake.line.sent(), "abc\x1b[0m\r\n");
   // Locally each remote character stands on a line of its own, in the case typed.
   EXPECT_EQ(screen.rowTextTrimmed(1), "A");
@@ -294,27 +294,27 @@ TEST_F(KeyWaitTest, ReadLineEchoesLowerCaseAndKeepsTheCase) {
 
 TEST_F(KeyWaitTest, ReadLineTakesNoMoreThanTheMaximum) {
   fake.line.type("ABCDEFG\r");
-  EXPECT_EQ(ReadLine(door, 5), "ABCDE");
+  EXPECT_EQ(ReadLine(caller, 5), "ABCDE");
   EXPECT_EQ(fake.line.sent(), "abcde\x1b[0m\r\n");
 }
 
 TEST_F(KeyWaitTest, ReadLineFromTheLocalKeyboardEchoesOnBothChannels) {
   fake.keyboard.press("Hi\r");
-  EXPECT_EQ(ReadLine(door, 5), "Hi");
+  EXPECT_EQ(ReadLine(caller, 5), "Hi");
   EXPECT_EQ(fake.line.sent(), "hi\x1b[0m\r\n");
   EXPECT_EQ(screen.rowTextTrimmed(1), "hi");
 }
 
 TEST_F(KeyWaitTest, ReadLineBackspace) {
   fake.line.type("\bA\b\bB\x1b\r");  // the escape is taken like any other key
-  EXPECT_EQ(ReadLine(door, 5), "B\x1b");
+  EXPECT_EQ(ReadLine(caller, 5), "B\x1b");
   EXPECT_EQ(fake.line.sent(), "a\b \bb\x1b\x1b[0m\r\n");
 }
 
 TEST_F(KeyWaitTest, ReadLineTakesAltCAsADot) {
   fake.keyboard.pressExtended(kAltC);
   fake.line.type("\r", 1000);
-  EXPECT_EQ(ReadLine(door, 5), ".");
+  EXPECT_EQ(ReadLine(caller, 5), ".");
   EXPECT_EQ(fake.line.sent(), ".\x1b[0m\r\n");
   EXPECT_EQ(screen.rowTextTrimmed(1), "");  // the dot went to the remote side only
 }
@@ -327,7 +327,7 @@ TEST_P(PressEnterTest, IgnoresEveryKeyButEnter) {
   fake.keyboard.pressExtended(kAltC).press("q\x1b", 1000);
   fake.line.type("\r", 2000);  // alone in its pass: a local key in the same pass would take its place
 
-  PressEnter(door);
+  PressEnter(caller);
 
   const std::string prompt = GetParam() ? "\x1b[37;1mPress ENTER to continue...\x1b[0m" : "Press ENTER to continue...";
   EXPECT_EQ(fake.line.sent(), prompt + "\r\n");
@@ -351,7 +351,7 @@ TEST_P(EchoKeyTest, EchoesInLowerCaseWithALineEnd) {
   session.keyFromLocalKeyboard = GetParam().fromLocalKeyboard;
   screen.moveCursor(5, 3);
 
-  EchoKey(door);
+  EchoKey(caller);
 
   EXPECT_EQ(fake.line.sent(), GetParam().sent);
   EXPECT_EQ(screen.cell(5, 3).glyph, GetParam().glyphShown);

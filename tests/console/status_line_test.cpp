@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door.h"
+#include "console/caller.h"
 #include "fakes/fake_platform.h"
 
 namespace {
@@ -15,19 +15,19 @@ constexpr uint8_t kRedOnGrey = 0x74;
 class StatusLineTest : public testing::Test {
  protected:
   FakePlatform fake;
-  Door door{fake.platform};
+  Caller caller{fake.platform};
   Screen& screen = fake.screen();
 };
 
 TEST_F(StatusLineTest, PaintsRow24CellByCell) {
-  door.session.callerName = "Jan Novak";
-  door.session.minutesLeft = 42;
+  caller.session.callerName = "Jan Novak";
+  caller.session.minutesLeft = 42;
   screen.moveCursor(1, 25);  // the rows around the bar are left alone
   screen.put("row 25 stays");
   screen.moveCursor(1, 23);
   screen.put("row 23 stays");
 
-  DrawStatusLine(door);
+  DrawStatusLine(caller);
 
   const std::string expected = " Jan Novak" + std::string(51, ' ') + "Time Left: [00042] ";
   ASSERT_EQ(expected.size(), 80u);
@@ -49,12 +49,11 @@ struct MinutesCase {
 
 class StatusMinutesTest : public StatusLineTest, public testing::WithParamInterface<MinutesCase> {};
 
-TEST_P(StatusMinutesTest, ShowsFiveDigitsAndRefreshesTheText) {
-  door.session.minutesLeft = GetParam().minutesLeft;
-  door.session.minutesLeftText = "stale";
-  DrawStatusLine(door);
+TEST_P(StatusMinutesTest, ShowsFiveDigitsOfTheMinutesLeftText) {
+  caller.session.minutesLeft = GetParam().minutesLeft;
+  DrawStatusLine(caller);
   EXPECT_EQ(screen.rowText(24).substr(73, 5), GetParam().digits);
-  EXPECT_EQ(door.session.minutesLeftText, GetParam().text);
+  EXPECT_EQ(caller.minutesLeftText(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Minutes, StatusMinutesTest,
@@ -71,10 +70,10 @@ struct NameCase {
 class StatusNameTest : public StatusLineTest, public testing::WithParamInterface<NameCase> {};
 
 TEST_P(StatusNameTest, PadsTheNameToColumn61) {
-  door.session.callerName = std::string(GetParam().length, 'N');
-  DrawStatusLine(door);
+  caller.session.callerName = std::string(GetParam().length, 'N');
+  DrawStatusLine(caller);
   const std::string expected =
-      " " + door.session.callerName + std::string(GetParam().spaces, ' ') + "Time Left: [00000] ";
+      " " + caller.session.callerName + std::string(GetParam().spaces, ' ') + "Time Left: [00000] ";
   EXPECT_EQ(screen.rowText(24), expected);
 }
 
@@ -85,18 +84,18 @@ TEST_F(StatusLineTest, CursorGoesBackAndColoursEndLightGreyOnBlack) {
   screen.setBackground(2);
   screen.moveCursor(17, 9);
 
-  DrawStatusLine(door);
+  DrawStatusLine(caller);
 
   EXPECT_EQ(screen.cursorColumn(), 17);
   EXPECT_EQ(screen.cursorRow(), 9);
   EXPECT_EQ(screen.attribute(), Screen::kLightGreyOnBlack);
-  fake.console.write("x");
+  fake.console.writePlain("x");
   EXPECT_EQ(screen.cell(17, 9), (Screen::Cell{'x', Screen::kLightGreyOnBlack}));
 }
 
 TEST_F(StatusLineTest, NothingReachesTheCaller) {
-  door.session.commPort = 1;
-  DrawStatusLine(door);
+  caller.session.commPort = 1;
+  DrawStatusLine(caller);
   EXPECT_TRUE(fake.line.calls().empty());
 }
 

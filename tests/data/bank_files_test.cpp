@@ -106,7 +106,7 @@ TEST(SaveBankAccountTest, ChangesOnlyTheBalancesOfTheCallersRecord) {
   WriteFileBytes("DEPOSIT.DAT", file);
 
   BankAccountRecord account =
-      decodeBankAccount(std::span<const uint8_t, 151>(file.data() + 151, 151));
+      DecodeBankAccount(std::span<const uint8_t, 151>(file.data() + 151, 151));
   account.setTimeBalance(77);
   account.setKbBalance(-1);
   SaveBankAccount(account, 1);

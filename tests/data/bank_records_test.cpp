@@ -19,21 +19,21 @@ std::vector<uint8_t> AliceAccountBytes() {
 
 TEST(BankAccountCodec, GoldenBytesSurviveUnchanged) {
   const std::vector<uint8_t> bytes = AliceAccountBytes();
-  const BankAccountRecord account = decodeBankAccount(Fixed<BankAccountRecord::kSize>(bytes));
+  const BankAccountRecord account = DecodeBankAccount(Fixed<BankAccountRecord::kSize>(bytes));
   EXPECT_EQ(account.name(), "Alice");
   EXPECT_EQ(account.timeBalance(), 1234);
   EXPECT_EQ(account.kbBalance(), -300);
-  EXPECT_EQ(Vec(encode(account)), bytes);
+  EXPECT_EQ(Vec(Encode(account)), bytes);
 }
 
 TEST(BankAccountCodec, SettingTheBalancesChangesOnlyTheirBytes) {
-  BankAccountRecord account = decodeBankAccount(Fixed<BankAccountRecord::kSize>(AliceAccountBytes()));
+  BankAccountRecord account = DecodeBankAccount(Fixed<BankAccountRecord::kSize>(AliceAccountBytes()));
   account.setTimeBalance(-1);
   account.setKbBalance(0x01020304);
   std::vector<uint8_t> expected = AliceAccountBytes();
   const uint8_t balances[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01};
   std::copy(std::begin(balances), std::end(balances), expected.begin() + 40);
-  EXPECT_EQ(Vec(encode(account)), expected);
+  EXPECT_EQ(Vec(Encode(account)), expected);
   EXPECT_EQ(account.name(), "Alice");
 }
 
@@ -41,15 +41,15 @@ TEST(BankAccountCodec, ANameLengthAbove39ReadsOnly39Characters) {
   std::vector<uint8_t> bytes = AliceAccountBytes();
   bytes[0] = 200;
   std::fill(bytes.begin() + 1, bytes.begin() + 40, 'N');
-  const BankAccountRecord account = decodeBankAccount(Fixed<BankAccountRecord::kSize>(bytes));
+  const BankAccountRecord account = DecodeBankAccount(Fixed<BankAccountRecord::kSize>(bytes));
   EXPECT_EQ(account.name(), std::string(39, 'N'));
-  EXPECT_EQ(Vec(encode(account)), bytes);  // the length byte itself is kept
+  EXPECT_EQ(Vec(Encode(account)), bytes);  // the length byte itself is kept
 }
 
 TEST(BankLimitCodec, GoldenBytes) {
   std::vector<uint8_t> bytes = Concat({{0x0A, 0, 0, 0}, std::vector<uint8_t>(16, 0x5A),
                                        {0x58, 0x02, 0, 0, 0x00, 0x08, 0, 0}, std::vector<uint8_t>(33, 0xC3)});
-  const BankLimitRecord limit = decodeBankLimit(Fixed<BankLimitRecord::kSize>(bytes));
+  const BankLimitRecord limit = DecodeBankLimit(Fixed<BankLimitRecord::kSize>(bytes));
   EXPECT_EQ(limit.securityLevel(), 10);
   EXPECT_EQ(limit.maxTimeBalance(), 600);
   EXPECT_EQ(limit.maxKbBalance(), 2048);
@@ -64,11 +64,11 @@ const std::vector<uint8_t> kEntryBytes = Concat({{5, 'A', 'l', 'i', 'c', 'e'},
                                                  Zeros(54)});
 
 TEST(BankbookEntryCodec, GoldenBytes) {
-  const BankbookEntry entry = decodeBankbookEntry(Fixed<BankbookEntry::kSize>(kEntryBytes));
+  const BankbookEntry entry = DecodeBankbookEntry(Fixed<BankbookEntry::kSize>(kEntryBytes));
   EXPECT_EQ(entry.name.str(), "Alice");
   EXPECT_EQ(entry.date.str(), "03-07-96");
   EXPECT_EQ(entry.text.str(), "[03-07-96 - 09:05] Hi");
-  EXPECT_EQ(Vec(encode(entry)), kEntryBytes);
+  EXPECT_EQ(Vec(Encode(entry)), kEntryBytes);
 }
 
 TEST(BankbookEntryCodec, LengthBytesAboveTheCapacityAreClamped) {
@@ -76,7 +76,7 @@ TEST(BankbookEntryCodec, LengthBytesAboveTheCapacityAreClamped) {
   bytes[36] = 12;   // date: 8 at most
   bytes[45] = 255;  // text: 75 at most
   std::fill(bytes.begin() + 46, bytes.end(), 'x');
-  const BankbookEntry entry = decodeBankbookEntry(Fixed<BankbookEntry::kSize>(bytes));
+  const BankbookEntry entry = DecodeBankbookEntry(Fixed<BankbookEntry::kSize>(bytes));
   EXPECT_EQ(entry.date.str(), "03-07-96");
   EXPECT_EQ(entry.text.str(), std::string(75, 'x'));
 }

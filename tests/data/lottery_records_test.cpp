@@ -32,7 +32,7 @@ TEST(GameConfigCodec, GoldenBytes) {
     bytes[f.offset + 3] = f.b3;
   }
 
-  const GameConfig config = decodeGameConfig(Fixed<GameConfig::kSize>(bytes));
+  const GameConfig config = DecodeGameConfig(Fixed<GameConfig::kSize>(bytes));
   EXPECT_EQ(config.weeklyPick3Day, 2);
   EXPECT_EQ(config.monthlyPick3Date, 15);
   EXPECT_EQ(config.weeklyJackpotDay, 6);
@@ -46,14 +46,14 @@ TEST(GameConfigCodec, GoldenBytes) {
     EXPECT_EQ(price.timePrize, k + 0x300) << "kind " << k;
     EXPECT_EQ(price.kbPrize, k == 7 ? -2 : k + 0x400) << "kind " << k;
   }
-  EXPECT_EQ(Vec(encode(config)), bytes);
+  EXPECT_EQ(Vec(Encode(config)), bytes);
 }
 
 TEST(RaffleCountersCodec, GoldenBytes) {
   const std::vector<uint8_t> bytes = {3, 0, 0, 0, 1, 0, 0, 0, 0xEB, 0x03, 0, 0, 0xE9, 0x03, 0, 0};
-  const RaffleCounters counters = decodeRaffleCounters(Fixed<RaffleCounters::kSize>(bytes));
+  const RaffleCounters counters = DecodeRaffleCounters(Fixed<RaffleCounters::kSize>(bytes));
   EXPECT_EQ(counters, (RaffleCounters{3, 1, 1003, 1001}));
-  EXPECT_EQ(Vec(encode(counters)), bytes);
+  EXPECT_EQ(Vec(Encode(counters)), bytes);
 }
 
 const std::vector<uint8_t> kTicketBytes =
@@ -61,7 +61,7 @@ const std::vector<uint8_t> kTicketBytes =
           {0, 4, 6, 0xE9, 0x03, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 5, '1', '2', '3', '4', '5'}});
 
 TEST(TicketCodec, GoldenBytes) {
-  const TicketRecord ticket = decodeTicket(Fixed<TicketRecord::kSize>(kTicketBytes));
+  const TicketRecord ticket = DecodeTicket(Fixed<TicketRecord::kSize>(kTicketBytes));
   EXPECT_EQ(ticket.owner.str(), "Test Caller");
   EXPECT_EQ(ticket.reserved, 0);
   EXPECT_EQ(ticket.state, 4);
@@ -70,7 +70,7 @@ TEST(TicketCodec, GoldenBytes) {
   EXPECT_EQ(ticket.timeAmount, -5);
   EXPECT_EQ(ticket.kbAmount, 0x01020304);
   EXPECT_EQ(ticket.numbers.str(), "12345");
-  EXPECT_EQ(Vec(encode(ticket)), kTicketBytes);
+  EXPECT_EQ(Vec(Encode(ticket)), kTicketBytes);
 }
 
 TEST(TicketCodec, LengthBytesAboveTheCapacityAreClamped) {
@@ -78,7 +78,7 @@ TEST(TicketCodec, LengthBytesAboveTheCapacityAreClamped) {
   bytes[0] = 200;
   std::fill(bytes.begin() + 1, bytes.begin() + 36, 'A');
   bytes[51] = 9;
-  const TicketRecord ticket = decodeTicket(Fixed<TicketRecord::kSize>(bytes));
+  const TicketRecord ticket = DecodeTicket(Fixed<TicketRecord::kSize>(bytes));
   EXPECT_EQ(ticket.owner.str(), std::string(35, 'A'));
   EXPECT_EQ(ticket.numbers.str(), "12345");
   EXPECT_EQ(ticket.state, 4);
@@ -89,7 +89,7 @@ TEST(LotteryAccountCodec, GoldenBytes) {
                                            Zeros(32),
                                            {0x64, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x01, 0, 0, 0xFF, 0xFF, 0xFF,
                                             0xFF, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0x80}});
-  const LotteryAccount account = decodeLotteryAccount(Fixed<LotteryAccount::kSize>(bytes));
+  const LotteryAccount account = DecodeLotteryAccount(Fixed<LotteryAccount::kSize>(bytes));
   EXPECT_EQ(account.name.str(), "Bob");
   EXPECT_EQ(account.timeSpent, 100);
   EXPECT_EQ(account.timeWon, INT32_MAX);
@@ -97,14 +97,14 @@ TEST(LotteryAccountCodec, GoldenBytes) {
   EXPECT_EQ(account.kbWon, -1);
   EXPECT_EQ(account.timeBalance, 0x12345678);
   EXPECT_EQ(account.kbBalance, INT32_MIN);
-  EXPECT_EQ(Vec(encode(account)), bytes);
+  EXPECT_EQ(Vec(Encode(account)), bytes);
 }
 
 TEST(LotteryAccountCodec, TheBytesAfterANameAreNotPartOfIt) {
   std::vector<uint8_t> bytes = Zeros(LotteryAccount::kSize);
   const uint8_t stored[] = {3, 'B', 'o', 'b', 'x', 'y', 'z'};
   std::copy(std::begin(stored), std::end(stored), bytes.begin());
-  EXPECT_EQ(decodeLotteryAccount(Fixed<LotteryAccount::kSize>(bytes)).name.str(), "Bob");
+  EXPECT_EQ(DecodeLotteryAccount(Fixed<LotteryAccount::kSize>(bytes)).name.str(), "Bob");
 }
 
 }  // namespace

@@ -296,8 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Days, CounterResets,
 class HookedConsole : public ScreenConsole {
  public:
   std::function<void(std::string_view)> afterWrite;
-  void write(std::string_view text) override {
-    ScreenConsole::write(text);
+  void writePlain(std::string_view text) override {
+    ScreenConsole::writePlain(text);
     if (afterWrite) afterWrite(text);
   }
 };

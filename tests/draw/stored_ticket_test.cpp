@@ -37,7 +37,7 @@ std::array<uint8_t, TicketRecord::kSize> Record(const StoredCase& c) {
 
 TEST_P(StoredTicketCodec, ReadsAsDecodedAndSettlesAsEncoded) {
   std::array<uint8_t, TicketRecord::kSize> bytes = Record(GetParam());
-  const TicketRecord decoded = decodeTicket(bytes);
+  const TicketRecord decoded = DecodeTicket(bytes);
   const StoredTicket stored(bytes);
   EXPECT_EQ(std::string(stored.owner()), decoded.owner.str());
   EXPECT_EQ(std::string(stored.numbers()), decoded.numbers.str());
@@ -48,7 +48,7 @@ TEST_P(StoredTicketCodec, ReadsAsDecodedAndSettlesAsEncoded) {
   TicketRecord settled = decoded;
   settled.state = static_cast<uint8_t>(TicketState::Losing);
   SettleInPlace(bytes, TicketState::Losing);
-  EXPECT_EQ(bytes, encode(settled));
+  EXPECT_EQ(bytes, Encode(settled));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StoredTicketCodec,

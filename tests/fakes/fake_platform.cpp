@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/fossil_functions.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -116,36 +117,38 @@ void FakeLine::interrupt14(Registers& registers) {
   calls_.push_back(registers);
   deliverDueEvents();
   switch (registers.ah()) {
-    case 0x04:
-      registers.ax = driverLoaded ? 0x1954 : 0x0400;
+    case fossil::kInitialise:
+      // With no driver loaded the registers come back as they went in.
+      if (driverLoaded) registers.ax = fossil::kPresent;
       break;
-    case 0x00:
+    case fossil::kSetLine:
       registers.ax = 0;
       break;
-    case 0x06: {
+    case fossil::kDtr: {
       const bool raise = registers.al() == 1;
       if (!raise && dtr_ && hangUpAfterAttempts == 0) carrier_ = false;
       dtr_ = raise;
       registers.ax = 0;
       break;
     }
-    case 0x03: {
+    case fossil::kStatus: {
       uint16_t status = 0;
-      if (carrier_) status |= 0x0080;
-      if (!received_.empty()) status |= 0x0100;
+      if (carrier_) status |= fossil::kCarrierDetect;
+      if (!received_.empty()) status |= fossil::kDataReady;
       registers.ax = status;
       break;
     }
-    case 0x01: {
+    case fossil::kTransmit: {
       sent_ += static_cast<char>(registers.al());
       if (sent_.size() >= 6 && sent_.compare(sent_.size() - 6, 6, "ATH0\r\n") == 0) {
         ++athSent_;
         if (hangUpAfterAttempts > 0 && athSent_ >= hangUpAfterAttempts) carrier_ = false;
       }
-      registers.ax = carrier_ ? 0x6080 : 0x6000;
+      registers.ax = fossil::kTransmitterRoom | fossil::kTransmitterEmpty;
+      if (carrier_) registers.ax |= fossil::kCarrierDetect;
       break;
     }
-    case 0x02:
+    case fossil::kReceive:
       if (received_.empty()) {
         ADD_FAILURE() << "receive with nothing waiting would block forever";
         registers.ax = 0;

@@ -27,7 +27,6 @@ class GamesTest : public ::testing::Test {
     door.session.ansi = true;
     door.session.callerName = "John Doe";
     door.session.minutesLeft = 42;
-    door.session.minutesLeftText = "42";
     door.session.lastClockMinute = 5;  // the fake clock starts at 09:05:03
     door.session.securityLevel = 20;
     door.lottery.name = "John Doe";

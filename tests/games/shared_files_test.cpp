@@ -36,9 +36,8 @@ struct Node {
     door.session.commPort = 1;
     door.session.callerName = name;
     door.session.minutesLeft = 60;
-    door.session.minutesLeftText = "60";
     door.session.securityLevel = 20;
-    door.lottery = decodeLotteryAccount(std::span<const uint8_t, 60>(ReadFileBytes("USERDATA.DAT").data() + 60 * index, 60));
+    door.lottery = DecodeLotteryAccount(std::span<const uint8_t, 60>(ReadFileBytes("USERDATA.DAT").data() + 60 * index, 60));
     door.lotteryIndex = index;
     const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
     std::copy(bank.begin() + 151 * index, bank.begin() + 151 * (index + 1), door.bank.raw.begin());

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fossil_functions.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -108,14 +109,14 @@ Registers Call(FossilDriver& driver, uint8_t function, uint8_t argument = 0, uin
   return registers;
 }
 
-bool Carrier(FossilDriver& driver) { return (Call(driver, 0x03).ax & 0x0080) != 0; }
-bool DataReady(FossilDriver& driver) { return (Call(driver, 0x03).ax & 0x0100) != 0; }
+bool Carrier(FossilDriver& driver) { return (Call(driver, fossil::kStatus).ax & fossil::kCarrierDetect) != 0; }
+bool DataReady(FossilDriver& driver) { return (Call(driver, fossil::kStatus).ax & fossil::kDataReady) != 0; }
 
 // Everything the driver holds, read through status and receive as the key wait does.
 std::string ReceiveAll(FossilDriver& driver) {
   std::string keys;
   for (int tries = 0; tries < 200; ++tries) {
-    while (DataReady(driver)) keys += static_cast<char>(Call(driver, 0x02).al());
+    while (DataReady(driver)) keys += static_cast<char>(Call(driver, fossil::kReceive).al());
     usleep(2000);
     if (!DataReady(driver) && tries > 10) break;
   }
@@ -128,7 +129,7 @@ class SerialLine : public testing::TestWithParam<LineKind> {
     signal(SIGPIPE, SIG_IGN);
     line_ = Line::open(GetParam());
     driver_ = std::make_unique<SerialLineDriver>(line_.doorIn, line_.doorOut, &hangUp_);
-    ASSERT_EQ(Call(*driver_, 0x04).ax, 0x1954);
+    ASSERT_EQ(Call(*driver_, fossil::kInitialise).ax, fossil::kPresent);
   }
   void TearDown() override {
     driver_.reset();
@@ -179,7 +180,7 @@ TEST_P(SerialLine, LineFeedAfterCrDroppedAcrossReads) {
 }
 
 TEST_P(SerialLine, OutputWaitsInTheBufferUntilFlushed) {
-  for (char c : std::string("Hello\r\nthere\n")) Call(*driver_, 0x01, static_cast<uint8_t>(c));
+  for (char c : std::string("Hello\r\nthere\n")) Call(*driver_, fossil::kTransmit, static_cast<uint8_t>(c));
   EXPECT_EQ(line_.callerReceives(50), "");
   driver_->flush();
   // Bytes go out untranslated: a lone LF is not turned into CR LF on a tty either.
@@ -224,14 +225,14 @@ TEST_P(SerialLine, AFloodFillsTheRingAndTheRestIsDropped) {
   caller.join();
   EXPECT_FALSE(Carrier(*driver_));
   std::string keys;
-  while (DataReady(*driver_)) keys += static_cast<char>(Call(*driver_, 0x02).al());
+  while (DataReady(*driver_)) keys += static_cast<char>(Call(*driver_, fossil::kReceive).al());
   EXPECT_EQ(keys, flood.substr(0, CallerInput::kRingBytes)) << "the oldest keys stay, in order";
   EXPECT_GT(driver_->counts().droppedBytes, 0u);
 }
 
 TEST_P(SerialLine, SendingLooksNotAtTheInput) {
   const uint64_t polls = driver_->counts().polls;
-  for (int i = 0; i < 5000; ++i) Call(*driver_, 0x01, static_cast<uint8_t>('a' + i % 26));
+  for (int i = 0; i < 5000; ++i) Call(*driver_, fossil::kTransmit, static_cast<uint8_t>('a' + i % 26));
   driver_->flush();
   EXPECT_EQ(line_.callerReceives().size(), 5000u);
   EXPECT_EQ(driver_->counts().polls, polls);
@@ -248,7 +249,7 @@ TEST_P(SerialLine, CursorKeysAreNoKeysAndALoneEscapeIsOne) {
   EXPECT_EQ(ReceiveAll(*driver_), "x");
   line_.callerTypes("\x1b");
   // The receive waits the short while a sequence may take, then gives the ESC.
-  EXPECT_EQ(Call(*driver_, 0x02).al(), 0x1b);
+  EXPECT_EQ(Call(*driver_, fossil::kReceive).al(), 0x1b);
   line_.callerTypes("\x1b");
   usleep(5000);
   line_.callerTypes("[B!");
@@ -256,13 +257,13 @@ TEST_P(SerialLine, CursorKeysAreNoKeysAndALoneEscapeIsOne) {
 }
 
 TEST_P(SerialLine, LoweringDtrEndsTheCarrierAfterTheLastOutput) {
-  for (char c : std::string("Bye")) Call(*driver_, 0x01, static_cast<uint8_t>(c));
-  Call(*driver_, 0x06, 0);
+  for (char c : std::string("Bye")) Call(*driver_, fossil::kTransmit, static_cast<uint8_t>(c));
+  Call(*driver_, fossil::kDtr, 0);
   EXPECT_FALSE(Carrier(*driver_));
   EXPECT_EQ(line_.callerReceives(), "Bye");
-  Call(*driver_, 0x06, 1);
+  Call(*driver_, fossil::kDtr, 1);
   EXPECT_FALSE(Carrier(*driver_)) << "raising DTR again does not bring the caller back";
-  Call(*driver_, 0x01, 'X');
+  Call(*driver_, fossil::kTransmit, 'X');
   driver_->flush();
   EXPECT_EQ(line_.callerReceives(50), "") << "nothing goes out on an ended line";
 }
@@ -286,8 +287,8 @@ TEST(SerialLineSocket, LoweringDtrShutsTheSocketDown) {
   Line line = Line::open(LineKind::kSocket);
   {
     SerialLineDriver driver(line.doorIn, line.doorOut);
-    ASSERT_EQ(Call(driver, 0x04).ax, 0x1954);
-    Call(driver, 0x06, 0);
+    ASSERT_EQ(Call(driver, fossil::kInitialise).ax, fossil::kPresent);
+    Call(driver, fossil::kDtr, 0);
     char byte = 0;
     EXPECT_EQ(read(line.callerReads, &byte, 1), 0) << "the caller's side sees the end of the line";
   }
@@ -298,10 +299,10 @@ TEST(SerialLinePipes, CallerNoLongerReadingIsALostCarrier) {
   signal(SIGPIPE, SIG_IGN);
   Line line = Line::open(LineKind::kPipes);
   SerialLineDriver driver(line.doorIn, line.doorOut);
-  ASSERT_EQ(Call(driver, 0x04).ax, 0x1954);
+  ASSERT_EQ(Call(driver, fossil::kInitialise).ax, fossil::kPresent);
   close(line.callerReads);
   line.callerReads = -1;
-  Call(driver, 0x01, 'A');
+  Call(driver, fossil::kTransmit, 'A');
   driver.flush();
   EXPECT_FALSE(Carrier(driver));
   line.closeAll();
@@ -314,7 +315,7 @@ TEST(SerialLinePty, TheTtyIsRawWhileOwnedAndRestoredAfter) {
   ASSERT_NE(before.c_lflag & ICANON, 0u) << "a fresh pty is canonical";
   {
     SerialLineDriver driver(line.doorIn, line.doorOut);
-    ASSERT_EQ(Call(driver, 0x04).ax, 0x1954);
+    ASSERT_EQ(Call(driver, fossil::kInitialise).ax, fossil::kPresent);
     termios raw{};
     ASSERT_EQ(tcgetattr(line.doorIn, &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
@@ -341,12 +342,12 @@ TEST(SerialLineLocalPort, AlwaysPresentAndNeverTouchesTheStreams) {
   SerialLineDriver driver(line.doorIn, line.doorOut);
   std::vector<uint16_t> initialised;
   driver.onInitialise([&](uint16_t port) { initialised.push_back(port); });
-  EXPECT_EQ(Call(driver, 0x04, 0, 0xFFFF).ax, 0x1954);
+  EXPECT_EQ(Call(driver, fossil::kInitialise, 0, 0xFFFF).ax, fossil::kPresent);
   EXPECT_EQ(initialised, std::vector<uint16_t>{0xFFFF});
   EXPECT_FALSE(driver.ownsLine());
   line.callerTypes("k");
-  EXPECT_EQ(Call(driver, 0x03, 0, 0xFFFF).ax & 0x0100, 0) << "the local port has no caller to type";
-  Call(driver, 0x01, 'Z', 0xFFFF);
+  EXPECT_EQ(Call(driver, fossil::kStatus, 0, 0xFFFF).ax & fossil::kDataReady, 0) << "the local port has no caller to type";
+  Call(driver, fossil::kTransmit, 'Z', 0xFFFF);
   driver.flush();
   EXPECT_EQ(line.callerReceives(50), "");
   line.closeAll();
@@ -354,15 +355,15 @@ TEST(SerialLineLocalPort, AlwaysPresentAndNeverTouchesTheStreams) {
 
 TEST(SerialLineLocalPort, PresentEvenWithoutUsableStreams) {
   SerialLineDriver driver(-1, -1);
-  EXPECT_EQ(Call(driver, 0x04, 0, 0xFFFF).ax, 0x1954);
-  EXPECT_NE(Call(driver, 0x04, 0, kCom1).ax, 0x1954);
+  EXPECT_EQ(Call(driver, fossil::kInitialise, 0, 0xFFFF).ax, fossil::kPresent);
+  EXPECT_NE(Call(driver, fossil::kInitialise, 0, kCom1).ax, fossil::kPresent);
 }
 
 TEST(SerialLineInitialisation, StreamsTheWrongWayRoundAreNotUsable) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   SerialLineDriver driver(pipeFds[1], pipeFds[0]);  // input write-only, output read-only
-  EXPECT_NE(Call(driver, 0x04).ax, 0x1954);
+  EXPECT_NE(Call(driver, fossil::kInitialise).ax, fossil::kPresent);
   EXPECT_FALSE(driver.ownsLine());
   close(pipeFds[0]);
   close(pipeFds[1]);
@@ -388,14 +389,14 @@ TEST(SerialLineStalled, OutputNobodyReadsIsGivenUp) {
   for (const StalledCase& c : cases) {
     Line line = Line::open(c.kind);
     SerialLineDriver driver(line.doorIn, line.doorOut, nullptr, c.stallMs);
-    ASSERT_EQ(Call(driver, 0x04).ax, 0x1954);
+    ASSERT_EQ(Call(driver, fossil::kInitialise).ax, fossil::kPresent);
     if (c.sessionEndInMs >= 0) driver.sessionEndsBy(Deadline{MonotonicMilliseconds() + c.sessionEndInMs});
     const int flags = fcntl(line.doorOut, F_GETFL);
-    for (int i = 0; i < 4 * 1024 * 1024; ++i) Call(driver, 0x01, 'x');
+    for (int i = 0; i < 4 * 1024 * 1024; ++i) Call(driver, fossil::kTransmit, 'x');
     driver.flush();
     EXPECT_EQ(fcntl(line.doorOut, F_GETFL), flags) << "the descriptor's flags are the BBS's";
     try {
-      Call(driver, 0x03);
+      Call(driver, fossil::kStatus);
       ADD_FAILURE() << "the run goes on with its output stalled";
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.code, c.exitCode);

@@ -10,6 +10,7 @@
 
 #include <thread>
 
+#include "platform/fossil_functions.h"
 #include "platform/serial_line_driver.h"
 #include "platform/system_clock.h"
 
@@ -22,7 +23,7 @@ class Idle : public testing::Test {
     ASSERT_EQ(pipe(wake_), 0);
     driver_ = std::make_unique<SerialLineDriver>(line_[0], line_[0]);
     Registers init;
-    init.setAh(0x04);
+    init.setAh(fossil::kInitialise);
     driver_->interrupt14(init);
     idle_ = std::make_unique<StandardStreamsIdle>(
         clock_, wake_[0], [this] { ++drains_; }, [this] { driver_->flush(); });
@@ -41,9 +42,9 @@ class Idle : public testing::Test {
   }
   bool dataReady() {
     Registers status;
-    status.setAh(0x03);
+    status.setAh(fossil::kStatus);
     driver_->interrupt14(status);
-    return (status.ax & 0x0100) != 0;
+    return (status.ax & fossil::kDataReady) != 0;
   }
 
   int line_[2] = {-1, -1};
@@ -90,7 +91,7 @@ TEST_F(Idle, EndsAtASignalAndDrainsTheWakeups) {
 
 TEST_F(Idle, FlushesTheLineBeforeSleeping) {
   Registers transmit;
-  transmit.setAh(0x01);
+  transmit.setAh(fossil::kTransmit);
   transmit.setAl('x');
   driver_->interrupt14(transmit);
   timedIdle(0);

@@ -1,5 +1,6 @@
 #include "session/door_session.h"
 
+#include "platform/fossil_functions.h"
 #include "session_fixture.h"
 
 namespace {
@@ -73,9 +74,9 @@ TEST_F(DoorSessionTest, ACallerWhoQuitsAtOnceSeesBannerMenuAndBannerAndTheLineIs
   ASSERT_FALSE(fake.line.calls().empty());
   EXPECT_EQ(fake.line.calls()[0].ax, 0x0400);
   EXPECT_EQ(fake.line.calls()[0].dx, 0);
-  EXPECT_FALSE(calledFunction(0x00)) << "the line parameters are the BBS's";
-  EXPECT_FALSE(calledFunction(0x05)) << "the port stays initialised for the BBS";
-  EXPECT_FALSE(calledFunction(0x06)) << "no hang-up at the end";
+  EXPECT_FALSE(calledFunction(fossil::kSetLine)) << "the line parameters are the BBS's";
+  EXPECT_FALSE(calledFunction(fossil::kDeinitialise)) << "the port stays initialised for the BBS";
+  EXPECT_FALSE(calledFunction(fossil::kDtr)) << "no hang-up at the end";
   EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), LotteryRecordBytes("John Smith"));
   EXPECT_EQ(fake.screen().rowTextTrimmed(6), "Returning to the BBS...");
 }

@@ -81,7 +81,7 @@ TEST(DropFile, TheDoorSessionTakesTheCallerFromTheDropFile) {
       EXPECT_EQ(door.session.ansi, c.ansi);
       EXPECT_EQ(door.session.securityLevel, c.security);
       EXPECT_EQ(door.session.minutesLeft, c.minutes);
-      EXPECT_EQ(door.session.minutesLeftText, c.minutesText);
+      EXPECT_EQ(door.minutesLeftText(), c.minutesText);
     }
   }
 }

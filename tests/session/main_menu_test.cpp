@@ -42,7 +42,6 @@ TEST_F(MainMenuTest, TheMenuShowsTheMinutesLeftInItsPromptAndQuitsOnQ) {
     SCOPED_TRACE(std::to_string(minutes) + " minutes, key " + key);
     fake.line.clearRecords();
     door.session.minutesLeft = minutes;
-    door.session.minutesLeftText = std::to_string(minutes);
     fake.line.type(key);
 
     EXPECT_EQ(runMenu(), -1);

@@ -85,7 +85,6 @@ class SessionTest : public ::testing::Test {
     door.session.ansi = true;
     door.session.callerName = "John Smith";
     door.session.minutesLeft = 42;
-    door.session.minutesLeftText = "42";
     door.session.lastClockMinute = static_cast<uint16_t>(fake.clock.now().minute);
   }
 

@@ -191,7 +191,7 @@ TEST_F(FieldEditorTest, LeavingKeepsTheFieldOnScreen) {
   std::string text = "42";
 
   edit(text, 4, ' ', '#', kEnter);
-  fake.console.write("x");
+  fake.console.writePlain("x");
 
   EXPECT_EQ(cells(kStartColumn, 4), "42  ");
   EXPECT_EQ(screen().cell(kStartColumn, kRow).attribute, kYellowOnBlue);

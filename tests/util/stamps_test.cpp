@@ -32,8 +32,8 @@ TEST_P(StampsTest, FormatTheClock) {
   FakeClock clock;
   clock.set(c.at);
   EXPECT_EQ(DateStamp(clock), c.date);
-  EXPECT_EQ(TimeStamp(clock), c.time);
-  EXPECT_EQ(ClockStamp(clock), c.clock);
+  EXPECT_EQ(HourMinuteStamp(clock), c.time);
+  EXPECT_EQ(HourMinuteSecondStamp(clock), c.clock);
   EXPECT_EQ(LongDate(clock), c.longDate);
 }
 
@@ -60,9 +60,9 @@ TEST(StampsTest, EveryMonthHasItsName) {
 TEST(StampsTest, EachCallReadsTheClockAfresh) {
   FakeClock clock;
   clock.set(At(1996, 3, 7, 23, 59, 59));
-  EXPECT_EQ(ClockStamp(clock), "23:59:59");
+  EXPECT_EQ(HourMinuteSecondStamp(clock), "23:59:59");
   clock.advance(1000);
-  EXPECT_EQ(ClockStamp(clock), "00:00:00");
+  EXPECT_EQ(HourMinuteSecondStamp(clock), "00:00:00");
   EXPECT_EQ(DateStamp(clock), "03-08-96");
 }
 

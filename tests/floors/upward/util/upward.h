@@ -1,0 +1,3 @@
+#pragma once
+// A helper that reaches up to a screen.
+#include "session/door_session.h"
