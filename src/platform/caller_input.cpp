@@ -1,12 +1,14 @@
 #include "platform/caller_input.h"
 
+#include "platform/pc_scan_codes.h"
+
 namespace {
 
-constexpr uint8_t kEscape = 27;
-constexpr uint8_t kCr = 13;
+using key_code::kBackspace;
+using key_code::kDelete;
+using key_code::kEscape;
+constexpr uint8_t kCr = key_code::kEnter;
 constexpr uint8_t kLf = 10;
-constexpr uint8_t kDelete = 127;
-constexpr uint8_t kBackspace = 8;
 
 constexpr uint8_t kIac = 255;
 constexpr uint8_t kWill = 251;  // WILL, WONT, DO, DONT: 251..254, each followed by its option
