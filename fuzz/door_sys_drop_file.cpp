@@ -1,21 +1,8 @@
-// DOOR.SYS as any bytes: the reader ends in a drop file or in run-time error 106 (a number
-// field that is no number), never in a crash, and the caller's name fits its field.
+// DOOR.SYS as any bytes (see drop_file_input.h).
 
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_check.h"
-#include "platform/program_end.h"
-#include "scratch_directory.h"
-#include "session/drop_file.h"
+#include "drop_file_input.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WriteScratchFile("DOOR.SYS", data, size);
-  try {
-    const DropFile drop = ReadDropFile("DOOR.SYS");
-    FUZZ_CHECK(drop.callerName.size() <= 35);
-  } catch (const RunTimeError& error) {
-    FUZZ_CHECK(error.code == dos_error::kInvalidNumber);
-  }
-  return 0;
-}
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return ReadAnyDropFile("DOOR.SYS", data, size); }
