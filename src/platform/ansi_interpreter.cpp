@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/pc_attribute.h"
+
 namespace {
 
 constexpr uint8_t kEscape = 27;
@@ -121,21 +123,24 @@ void AnsiInterpreter::perform(uint8_t final) {
 }
 
 void AnsiInterpreter::selectGraphicRendition() {
+  using namespace pc_attribute;
   uint8_t attribute = screen_.attribute();
   for (int value : SplitParameters(parameters_)) {
     if (value < 0) value = 0;
     if (value == 0) {
       attribute = Screen::kLightGreyOnBlack;
     } else if (value == 1) {
-      attribute |= 0x08;
+      attribute |= kBrightMask;
     } else if (value == 5) {
-      attribute |= 0x80;
+      attribute |= kBlinkMask;
     } else if (value == 7) {
-      attribute = static_cast<uint8_t>((attribute & 0x88) | ((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07));
+      // Reverse swaps the two colours; bright and blink stay where they are.
+      attribute = static_cast<uint8_t>((attribute & (kBrightMask | kBlinkMask)) | BackgroundBits(attribute & kColourMask) |
+                                       Background(attribute));
     } else if (value >= 30 && value <= 37) {
-      attribute = static_cast<uint8_t>((attribute & 0xF8) | kPcColor[value - 30]);
+      attribute = static_cast<uint8_t>((attribute & ~kColourMask) | kPcColor[value - 30]);
     } else if (value >= 40 && value <= 47) {
-      attribute = static_cast<uint8_t>((attribute & 0x8F) | (kPcColor[value - 40] << 4));
+      attribute = static_cast<uint8_t>((attribute & ~kBackgroundMask) | BackgroundBits(kPcColor[value - 40]));
     }
   }
   screen_.setAttribute(attribute);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/byte_scan.h"
+#include "platform/pc_attribute.h"
 
 namespace {
 
@@ -37,12 +38,14 @@ std::string_view Screen::rowGlyphsTrimmed(int row) const {
 bool Screen::rowIsPrintableAscii(int row) const { return printable_[physicalRow(std::clamp(row, 1, kRows))]; }
 
 void Screen::setForeground(int color) {
-  const uint8_t blink = color >= 16 ? 0x80 : 0x00;
-  attribute_ = static_cast<uint8_t>((attribute_ & 0x70) | (color & 0x0F) | blink);
+  using namespace pc_attribute;
+  const uint8_t blink = color >= 16 ? kBlinkMask : 0;
+  attribute_ = static_cast<uint8_t>((attribute_ & kBackgroundMask) | (color & kForegroundMask) | blink);
 }
 
 void Screen::setBackground(int color) {
-  attribute_ = static_cast<uint8_t>((attribute_ & 0x8F) | ((color & 0x07) << 4));
+  using namespace pc_attribute;
+  attribute_ = static_cast<uint8_t>((attribute_ & ~kBackgroundMask) | BackgroundBits(color));
 }
 
 void Screen::clear() {

@@ -24,7 +24,7 @@ class Screen {
 
   struct Cell {
     uint8_t glyph = ' ';
-    uint8_t attribute = kLightGreyOnBlack;  // bits 0-3 foreground, 4-6 background, 7 blink
+    uint8_t attribute = kLightGreyOnBlack;  // laid out as platform/pc_attribute.h says
     bool operator==(const Cell&) const = default;
   };
 

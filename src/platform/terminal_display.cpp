@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/cp437_fallback.h"
+#include "platform/pc_attribute.h"
 
 namespace {
 
@@ -103,10 +104,10 @@ void TerminalDisplay::paint(const Screen& screen) {
       Screen::Cell& last = painted_[(row - 1) * Screen::kColumns + (column - 1)];
       if (cell == last) continue;
       last = cell;
-      int foreground = cell.attribute & 0x0F;
-      const int background = (cell.attribute >> 4) & 0x07;
+      int foreground = pc_attribute::Foreground(cell.attribute);
+      const int background = pc_attribute::Background(cell.attribute);
       attr_t attributes = A_NORMAL;
-      if ((cell.attribute & 0x80) != 0) attributes |= A_BLINK;
+      if (pc_attribute::Blinks(cell.attribute)) attributes |= A_BLINK;
       if (!sixteenColours_ && foreground >= 8) {
         attributes |= A_BOLD;
         foreground -= 8;
