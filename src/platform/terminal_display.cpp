@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/cp437_fallback.h"
+#include "platform/frame_diff.h"
 #include "platform/pc_attribute.h"
 
 namespace {
@@ -86,6 +87,35 @@ short TerminalDisplay::pairFor(int foreground, int background) const {
   return static_cast<short>(index);
 }
 
+void TerminalDisplay::paintCell(int column, int row, const Screen::Cell& cell) {
+  int foreground = pc_attribute::Foreground(cell.attribute);
+  const int background = pc_attribute::Background(cell.attribute);
+  attr_t attributes = A_NORMAL;
+  if (pc_attribute::Blinks(cell.attribute)) attributes |= A_BLINK;
+  if (!sixteenColours_ && foreground >= 8) {
+    attributes |= A_BOLD;
+    foreground -= 8;
+  }
+  short pair = 0;
+  if (colours_) {
+    pair = pairFor(foreground, background);
+  } else if (background != 0) {
+    attributes |= A_REVERSE;
+  }
+  if (utf8_) {
+    const wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.glyph)), L'\0'};
+    cchar_t shown;
+    setcchar(&shown, text, attributes, pair, nullptr);
+    mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+  } else {
+    // ncurses draws ACS as the terminal's line set, or as ASCII where it has none.
+    const Cp437Fallback fallback = Cp437FallbackFor(cell.glyph);
+    const chtype glyph = fallback.lineDrawing != 0 ? NCURSES_ACS(fallback.lineDrawing)
+                                                   : static_cast<unsigned char>(fallback.ascii);
+    mvwaddch(stdscr, row - 1, column - 1, glyph | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
+  }
+}
+
 void TerminalDisplay::paint(const Screen& screen) {
   if (finished_) return;
   set_term(terminal_);
@@ -93,45 +123,14 @@ void TerminalDisplay::paint(const Screen& screen) {
   if (resized) {
     lines_ = LINES;
     columns_ = COLS;
-    painted_.assign(Screen::kColumns * Screen::kRows, Screen::Cell{0, 0xFF});  // matches no cell
+    painted_ = UnknownFrame();
     clearok(curscr, TRUE);
   }
   const int rows = std::min(Screen::kRows, lines_);
   const int columns = std::min(Screen::kColumns, columns_);
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      const Screen::Cell& cell = screen.cell(column, row);
-      Screen::Cell& last = painted_[(row - 1) * Screen::kColumns + (column - 1)];
-      if (cell == last) continue;
-      last = cell;
-      int foreground = pc_attribute::Foreground(cell.attribute);
-      const int background = pc_attribute::Background(cell.attribute);
-      attr_t attributes = A_NORMAL;
-      if (pc_attribute::Blinks(cell.attribute)) attributes |= A_BLINK;
-      if (!sixteenColours_ && foreground >= 8) {
-        attributes |= A_BOLD;
-        foreground -= 8;
-      }
-      short pair = 0;
-      if (colours_) {
-        pair = pairFor(foreground, background);
-      } else if (background != 0) {
-        attributes |= A_REVERSE;
-      }
-      if (utf8_) {
-        const wchar_t text[2] = {static_cast<wchar_t>(Cp437Glyph(cell.glyph)), L'\0'};
-        cchar_t shown;
-        setcchar(&shown, text, attributes, pair, nullptr);
-        mvwadd_wch(stdscr, row - 1, column - 1, &shown);
-      } else {
-        // ncurses draws ACS as the terminal's line set, or as ASCII where it has none.
-        const Cp437Fallback fallback = Cp437FallbackFor(cell.glyph);
-        const chtype glyph = fallback.lineDrawing != 0 ? NCURSES_ACS(fallback.lineDrawing)
-                                                       : static_cast<unsigned char>(fallback.ascii);
-        mvwaddch(stdscr, row - 1, column - 1, glyph | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
-      }
-    }
-  }
+  const std::vector<CellChange> changes = FrameDiff(painted_, FrameOf(screen), rows, columns);
+  for (const CellChange& change : changes) paintCell(change.column, change.row, change.cell);
+  ApplyChanges(painted_, changes);
   wmove(stdscr, std::min(screen.cursorRow(), rows) - 1, std::min(screen.cursorColumn(), columns) - 1);
   wrefresh(stdscr);
 }

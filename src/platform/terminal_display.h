@@ -6,8 +6,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
+#include "platform/frame_diff.h"
 #include "platform/screen.h"
 #include "platform/screen_console.h"
 
@@ -31,6 +31,7 @@ class TerminalDisplay : public Display {
   TerminalDisplay(struct screen* terminal, FILE* output, bool utf8);
   void setUpColours();
   short pairFor(int foreground, int background) const;
+  void paintCell(int column, int row, const Screen::Cell& cell);
 
   struct screen* terminal_;
   FILE* output_;
@@ -40,5 +41,5 @@ class TerminalDisplay : public Display {
   bool finished_ = false;
   int lines_ = -1;
   int columns_ = -1;
-  std::vector<Screen::Cell> painted_;
+  Frame painted_ = UnknownFrame();
 };
