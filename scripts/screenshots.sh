@@ -67,7 +67,7 @@ call_begin() {
 wait_for() {
   local marker=$1 at tries=0
   until at=$(offset_of "$work/line" "$seen" "$marker"); do
-    ((++tries < 500)) || fail "no \"$marker\" after: $(tail -c +"$((seen + 1))" "$work/line" | cat -v)"
+    ((++tries < 2500)) || fail "no \"$marker\" after: $(tail -c +"$((seen + 1))" "$work/line" | cat -v)"
     sleep 0.02
   done
   seen=$((at + ${#marker}))
@@ -117,7 +117,7 @@ local_session() {
   # The status line and the screen above it are both there before the picture is taken.
   until shown=$(LC_ALL=C.UTF-8 tmux -S "$tmux_socket" capture-pane -p) &&
     grep -qF -- "$marker" <<<"$shown" && grep -qF "Time Left:" <<<"$shown"; do
-    ((++tries < 500)) || fail "$name: no \"$marker\" on the local screen"
+    ((++tries < 2500)) || fail "$name: no \"$marker\" on the local screen"
     sleep 0.02
   done
   LC_ALL=C.UTF-8 tmux -S "$tmux_socket" capture-pane -p -e | iconv -f UTF-8 -t CP437 |

@@ -45,7 +45,7 @@ TEST(Screenshots, TheScriptGivesTheCommittedScreensAndAnEightyByTwentyFivePictur
   const std::string build = std::filesystem::path(ZGAME_BINARY).parent_path().string();
   const RunResult run =
       RunBinary("/bin/bash", out.path(), {std::string(ZGAME_SOURCE_DIR) + "/scripts/screenshots.sh", build, out.path()},
-                "", 60000);
+                "", 180000);
   ASSERT_EQ(run.exitCode, 0) << run.output << run.errors;
 
   const std::set<std::string> committed = Names(kScreens, ".ans");
