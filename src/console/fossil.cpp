@@ -1,5 +1,6 @@
 #include "console/fossil.h"
 
+#include "console/sysop_ending.h"
 #include "platform/fossil_functions.h"
 #include "platform/program_end.h"
 #include "util/text.h"
@@ -50,12 +51,8 @@ uint8_t DataBits(uint8_t dataBits) { return dataBits >= 5 && dataBits <= 8 ? dat
 void FossilInit(Platform& platform, uint8_t port) {
   if (Call(platform, port, kInitialise).ax == kPresent) return;
   // Nothing can reach the caller without the driver: tell the sysop only.
-  LocalConsole& console = platform.console;
-  console.writeLineEnd();
-  console.writePlain(kDriverMissing);
-  console.writeLineEnd();
-  console.noteForSysop(kDriverMissing);
-  throw ProgramEnd{exit_code::kNoFossilDriver};
+  platform.console.writeLineEnd();
+  EndRunForSysop(platform.console, kDriverMissing, exit_code::kNoFossilDriver);
 }
 
 void FossilSetParams(Platform& platform, uint8_t port, uint16_t speed, uint8_t dataBits, char parity,

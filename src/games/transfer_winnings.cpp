@@ -10,7 +10,6 @@
 #include "console/key_wait.h"
 #include "console/status_line.h"
 #include "data/bank_files.h"
-#include "data/door_log.h"
 #include "data/byte_order.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
@@ -189,7 +188,8 @@ void TransferWinnings(Door& door) {
   ClearScreen(door);
   DrawStatusLine(door);
   if (const auto missing = MissingBankFile()) {
-    LogEvent("missing bank file: " + *missing);
+    // The caller is asked to tell the sysop; the sysop (and the door log) hear of it too.
+    door.platform.console.noteForSysop("ERROR.  Missing data file: " + *missing + ".");
     SendLine(door, "\x1b[31;1mERROR.  Missing data file: " + *missing + ".  Please inform sysop.");
     PressEnter(door);
     return;

@@ -7,6 +7,7 @@
 
 #include "console/door_output.h"
 #include "console/key_wait.h"
+#include "console/sysop_ending.h"
 #include "data/bank_files.h"
 #include "data/door_log.h"
 #include "data/game_lock.h"
@@ -25,11 +26,7 @@ constexpr const char* kBankFileMissing = "ERROR.  DADADadur file DEPOSIT.DAT not
 // Local only: the caller learns nothing of the sysop's set-up.
 void RequireBankFile(Door& door) {
   if (FileExists(kBankAccountsFile)) return;
-  LocalConsole& console = door.platform.console;
-  console.writePlain(kBankFileMissing);
-  console.writeLineEnd();
-  console.noteForSysop(kBankFileMissing);
-  throw ProgramEnd{exit_code::kNormal, "DEPOSIT.DAT missing"};
+  EndRunForSysop(door.platform.console, kBankFileMissing, exit_code::kNormal, "DEPOSIT.DAT missing");
 }
 
 LotteryAccount NewLotteryAccount(const Door& door) {

@@ -4,6 +4,7 @@
 
 #include "console/door_output.h"
 #include "console/fossil.h"
+#include "console/sysop_ending.h"
 #include "data/door_log.h"
 #include "door.h"
 #include "platform/program_end.h"
@@ -17,12 +18,8 @@ namespace {
 // is not known yet, so the line goes to the local console only.
 void RequireDropFile(Door& door) {
   if (DropFilePresent(door.handOver.dropFile)) return;
-  const std::string missing = "Error.  " + door.handOver.dropFile + " is missing!";
-  LocalConsole& console = door.platform.console;
-  console.writePlain(missing);
-  console.writeLineEnd();
-  console.noteForSysop(missing);
-  throw ProgramEnd{exit_code::kNormal, "drop file missing"};
+  EndRunForSysop(door.platform.console, "Error.  " + door.handOver.dropFile + " is missing!", exit_code::kNormal,
+                 "drop file missing");
 }
 
 void TakeOverCaller(SessionState& session, const DropFile& drop) {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "data/record_bytes.h"
 #include "fakes/fake_platform.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -36,9 +36,9 @@ TEST_F(AddBankbookEntryTest, TheCurrentAccountGetsItsBalanceAndARule) {
   AddBankbookEntry(clock, Account("Test Caller", 25, 300), "Test Caller",
                    "DAZIZevude Lottery Games - Transfer In 5 minute(s).");
   EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"),
-            Concat({EntryBytes("Test Caller", "[03-07-96 - 09:05] DAZIZevude Lottery Games - Transfer In 5 minute(s)."),
-                    EntryBytes("Test Caller", " [Account Balance] 25 minute(s) 300 Kbyte(s)"),
-                    EntryBytes("Test Caller", kRule)}));
+            Cat({EntryBytes("Test Caller", "[03-07-96 - 09:05] DAZIZevude Lottery Games - Transfer In 5 minute(s)."),
+                 EntryBytes("Test Caller", " [Account Balance] 25 minute(s) 300 Kbyte(s)"),
+                 EntryBytes("Test Caller", kRule)}));
 }
 
 TEST_F(AddBankbookEntryTest, ANameThatDiffersInAnyWayGetsTheEntryAlone) {
@@ -66,13 +66,13 @@ TEST_F(AddBankbookEntryTest, LongTextsAreCutToTheirFields) {
 
 TEST_F(AddBankbookEntryTest, AppendsAtTheEndOfTheLastWholeEntry) {
   const std::vector<uint8_t> older = RecordBytes(121).text(0, "Somebody").text(36, "01-01-96").text(45, "old");
-  WriteFileBytes("bankbook.dat", Concat({older, std::vector<uint8_t>(50, 0xEE)}));
+  WriteFileBytes("bankbook.dat", Cat({older, std::vector<uint8_t>(50, 0xEE)}));
   clock.advance(60 * 1000);
   AddBankbookEntry(clock, Account("Test Caller", 1, 2), "Test Caller", "Hi");
   EXPECT_EQ(ReadFileBytes("bankbook.dat"),
-            Concat({older, EntryBytes("Test Caller", "[03-07-96 - 09:06] Hi"),
-                    EntryBytes("Test Caller", " [Account Balance] 1 minute(s) 2 Kbyte(s)"),
-                    EntryBytes("Test Caller", kRule)}));
+            Cat({older, EntryBytes("Test Caller", "[03-07-96 - 09:06] Hi"),
+                 EntryBytes("Test Caller", " [Account Balance] 1 minute(s) 2 Kbyte(s)"),
+                 EntryBytes("Test Caller", kRule)}));
   EXPECT_FALSE(PathExists("BANKBOOK.DAT"));
 }
 

@@ -4,15 +4,15 @@
 
 #include <vector>
 
-#include "data/record_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
 // A DEPOSIT.DAT record as the bank door might leave it: "Alice", leftovers of a longer
 // name behind her length, both balances, and 103 bytes of the bank door's own.
 std::vector<uint8_t> AliceAccountBytes() {
-  std::vector<uint8_t> bytes = Concat({{5, 'A', 'l', 'i', 'c', 'e'}, std::vector<uint8_t>(34, 0xA5),
-                                       {0xD2, 0x04, 0, 0, 0xD4, 0xFE, 0xFF, 0xFF}});
+  std::vector<uint8_t> bytes = Cat({{5, 'A', 'l', 'i', 'c', 'e'}, std::vector<uint8_t>(34, 0xA5),
+                                    {0xD2, 0x04, 0, 0, 0xD4, 0xFE, 0xFF, 0xFF}});
   for (int i = 0; i < 103; ++i) bytes.push_back(static_cast<uint8_t>(i * 7 + 1));
   return bytes;
 }
@@ -47,8 +47,8 @@ TEST(BankAccountCodec, ANameLengthAbove39ReadsOnly39Characters) {
 }
 
 TEST(BankLimitCodec, GoldenBytes) {
-  std::vector<uint8_t> bytes = Concat({{0x0A, 0, 0, 0}, std::vector<uint8_t>(16, 0x5A),
-                                       {0x58, 0x02, 0, 0, 0x00, 0x08, 0, 0}, std::vector<uint8_t>(33, 0xC3)});
+  std::vector<uint8_t> bytes = Cat({{0x0A, 0, 0, 0}, std::vector<uint8_t>(16, 0x5A),
+                                    {0x58, 0x02, 0, 0, 0x00, 0x08, 0, 0}, std::vector<uint8_t>(33, 0xC3)});
   const BankLimitRecord limit = DecodeBankLimit(Fixed<BankLimitRecord::kSize>(bytes));
   EXPECT_EQ(limit.securityLevel(), 10);
   EXPECT_EQ(limit.maxTimeBalance(), 600);
@@ -56,10 +56,10 @@ TEST(BankLimitCodec, GoldenBytes) {
   EXPECT_EQ(std::vector<uint8_t>(limit.raw.begin(), limit.raw.end()), bytes);
 }
 
-const std::vector<uint8_t> kEntryBytes = Concat({{5, 'A', 'l', 'i', 'c', 'e'},
-                                                 Zeros(30),
-                                                 {8, '0', '3', '-', '0', '7', '-', '9', '6'},
-                                                 {21, '[', '0', '3', '-', '0', '7', '-', '9', '6', ' ', '-', ' ', '0',
+const std::vector<uint8_t> kEntryBytes = Cat({{5, 'A', 'l', 'i', 'c', 'e'},
+                                              Zeros(30),
+                                              {8, '0', '3', '-', '0', '7', '-', '9', '6'},
+                                              {21, '[', '0', '3', '-', '0', '7', '-', '9', '6', ' ', '-', ' ', '0',
                                                   '9', ':', '0', '5', ']', ' ', 'H', 'i'},
                                                  Zeros(54)});
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "data/record_bytes.h"
 #include "fakes/fake_platform.h"
+#include "fakes/record_bytes.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -60,8 +60,8 @@ TEST_F(AppendTicketTest, RaffleTicketsAreNumberedPerPeriodFrom1000) {
   EXPECT_EQ(monthly.raffleNumber, 1000);
   EXPECT_EQ(counters, (RaffleCounters{2, 1, 1002, 1001}));
   EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CountersBytes(2, 1, 1002, 1001));
-  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Concat({TicketBytes(6, 1000, ""), TicketBytes(6, 1001, ""),
-                                                  TicketBytes(7, 1000, "")}));
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({TicketBytes(6, 1000, ""), TicketBytes(6, 1001, ""),
+                                               TicketBytes(7, 1000, "")}));
 }
 
 TEST_F(AppendTicketTest, AfterAResetTheNextRaffleTicketIs1000Again) {
@@ -96,10 +96,10 @@ TEST_F(AppendTicketTest, CreatesTheTicketFileWhenMissing) {
 
 TEST_F(AppendTicketTest, AppendsOverATrailingPartialRecord) {
   const std::vector<uint8_t> kept = TicketBytes(2, 0, "111");
-  WriteFileBytes("TICKETS.DAT", Concat({kept, std::vector<uint8_t>(20, 0xEE)}));
+  WriteFileBytes("TICKETS.DAT", Cat({kept, std::vector<uint8_t>(20, 0xEE)}));
   TicketRecord ticket = NewTicket(GameKind::WeeklySuperJackpot, "12345");
   AppendTicket(ticket, counters);
-  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Concat({kept, TicketBytes(4, 0, "12345")}));
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({kept, TicketBytes(4, 0, "12345")}));
 }
 
 TEST_F(AppendTicketTest, AMissingCountersFileEndsTheRunBeforeTheTicket) {
@@ -150,7 +150,7 @@ TEST(SaveLotteryAccountTest, RewritesOnlyTheAccountsRecord) {
   TemporaryDirectory directory;
   const std::vector<uint8_t> first = RecordBytes(60).text(0, "Alice").int32(36, 7);
   const std::vector<uint8_t> third = RecordBytes(60).text(0, "Carol").int32(56, -3);
-  WriteFileBytes("USERDATA.DAT", Concat({first, RecordBytes(60).text(0, "Bob"), third}));
+  WriteFileBytes("USERDATA.DAT", Cat({first, RecordBytes(60).text(0, "Bob"), third}));
 
   LotteryAccount bob;
   bob.name = "Bob";
@@ -164,7 +164,7 @@ TEST(SaveLotteryAccountTest, RewritesOnlyTheAccountsRecord) {
 
   const std::vector<uint8_t> saved =
       RecordBytes(60).text(0, "Bob").int32(36, 1).int32(40, 2).int32(44, 3).int32(48, 4).int32(52, 5).int32(56, -6);
-  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Concat({first, saved, third}));
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Cat({first, saved, third}));
 }
 
 TEST(SaveLotteryAccountTest, AMissingFileEndsTheRun) {

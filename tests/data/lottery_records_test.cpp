@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "data/record_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ TEST(RaffleCountersCodec, GoldenBytes) {
 }
 
 const std::vector<uint8_t> kTicketBytes =
-    Concat({{11, 'T', 'e', 's', 't', ' ', 'C', 'a', 'l', 'l', 'e', 'r'}, Zeros(24),
+    Cat({{11, 'T', 'e', 's', 't', ' ', 'C', 'a', 'l', 'l', 'e', 'r'}, Zeros(24),
           {0, 4, 6, 0xE9, 0x03, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF, 0x04, 0x03, 0x02, 0x01, 5, '1', '2', '3', '4', '5'}});
 
 TEST(TicketCodec, GoldenBytes) {
@@ -85,7 +85,7 @@ TEST(TicketCodec, LengthBytesAboveTheCapacityAreClamped) {
 }
 
 TEST(LotteryAccountCodec, GoldenBytes) {
-  const std::vector<uint8_t> bytes = Concat({{3, 'B', 'o', 'b'},
+  const std::vector<uint8_t> bytes = Cat({{3, 'B', 'o', 'b'},
                                            Zeros(32),
                                            {0x64, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x01, 0, 0, 0xFF, 0xFF, 0xFF,
                                             0xFF, 0x78, 0x56, 0x34, 0x12, 0, 0, 0, 0x80}});

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "data/record_bytes.h"
 #include "fakes/fake_platform.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -87,8 +87,8 @@ TEST_F(RecordFileTest, WritesAtRecordPositions) {
   file.writeAt(3, std::vector<uint8_t>(kSize, 'y'));  // past the end: the gap reads as zeros
   file.sync();
   file.close();
-  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Concat({Records(1), std::vector<uint8_t>(kSize, 'z'), Zeros(kSize),
-                                                   std::vector<uint8_t>(kSize, 'y')}));
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Cat({Records(1), std::vector<uint8_t>(kSize, 'z'), Zeros(kSize),
+                                                std::vector<uint8_t>(kSize, 'y')}));
 }
 
 TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
@@ -107,7 +107,7 @@ TEST_F(RecordFileTest, AppendWritesAfterTheLastWholeRecordAndSaysWhere) {
   EXPECT_EQ(file.append(std::vector<uint8_t>(kSize, 'y')), 4);
   file.close();
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"),
-            Concat({Records(2), std::vector<uint8_t>(2 * kSize, 'z'), std::vector<uint8_t>(kSize, 'y')}));
+            Cat({Records(2), std::vector<uint8_t>(2 * kSize, 'z'), std::vector<uint8_t>(kSize, 'y')}));
 }
 
 // A file the door only reads opens though it is protected; a write through it is refused.

@@ -9,11 +9,10 @@
 
 #include "data/bank_files.h"
 #include "data/lottery_files.h"
-#include "data/record_bytes.h"
 #include "data/winners_log.h"
 #include "fakes/fake_platform.h"
 #include "fakes/full_disk.h"
-#include "fakes/node_records.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 

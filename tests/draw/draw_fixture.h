@@ -12,7 +12,7 @@
 
 #include "door.h"
 #include "fakes/fake_platform.h"
-#include "fakes/node_records.h"
+#include "fakes/record_bytes.h"
 
 namespace draw_test {
 

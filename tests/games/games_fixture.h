@@ -12,7 +12,7 @@
 
 #include "door.h"
 #include "fakes/fake_platform.h"
-#include "fakes/node_records.h"
+#include "fakes/record_bytes.h"
 
 inline std::string Line(std::string_view text) { return std::string(text) + "\r\n"; }
 

@@ -17,7 +17,7 @@
 #include "data/lottery_records.h"
 #include "door.h"
 #include "fakes/fake_platform.h"
-#include "fakes/node_records.h"
+#include "fakes/record_bytes.h"
 #include "games/purchase_menu.h"
 #include "games/ticket_review.h"
 #include "games/transfer_winnings.h"

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "games_fixture.h"
 #include "platform/file_system.h"
@@ -127,6 +129,8 @@ TEST_P(MissingBankFileTest, FirstMissingFileIsNamedAndNothingIsWritten) {
   TransferWinnings(door);
 
   EXPECT_EQ(sent(), kClear + Line(GetParam().line) + kPressEnter);
+  EXPECT_EQ(fake.console.sysopNotes(),
+            std::vector<std::string>{"ERROR.  Missing data file: " + std::string(GetParam().missing) + "."});
   EXPECT_EQ(file("USERDATA.DAT"), AccountsWith(10, 0));
   if (PathExists("DEPOSIT.DAT")) {
     EXPECT_EQ(file("DEPOSIT.DAT"), bankBefore);

@@ -44,37 +44,37 @@ const std::string kWarningScreen =
     "\x1b[0m\r\n";
 
 TEST_F(AccountBindingTest, AFirstCallerGetsTheLotteryFileWithHisRecordAtIndexZeroAndNoSecond) {
-  const Bytes bank = Concat({BankRecordBytes("Ann Lee", 5, 6), BankRecordBytes("John Smith", 100, 200, 0x80)});
+  const Bytes bank = Cat({BankBytes("Ann Lee", 5, 6, 0x40, 1), BankBytes("John Smith", 100, 200, 0x80, 1)});
   WriteFileBytes("DEPOSIT.DAT", bank);
 
   bind();
 
-  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), LotteryRecordBytes("John Smith"));
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), AccountBytes("John Smith"));
   EXPECT_EQ(door.lotteryIndex, 0);
   EXPECT_EQ(door.lottery.name.str(), "John Smith");
   EXPECT_EQ(door.bankIndex, 1);
-  EXPECT_EQ(Bytes(door.bank.raw.begin(), door.bank.raw.end()), BankRecordBytes("John Smith", 100, 200, 0x80));
+  EXPECT_EQ(Bytes(door.bank.raw.begin(), door.bank.raw.end()), BankBytes("John Smith", 100, 200, 0x80, 1));
   EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
   EXPECT_EQ(fake.line.sent(), "");
 }
 
 TEST_F(AccountBindingTest, ANewCallerIsAppendedAfterTheRecordsAlreadyThere) {
-  WriteFileBytes("DEPOSIT.DAT", BankRecordBytes("John Smith", 100, 200));
-  const Bytes others = Concat({LotteryRecordBytes("Ann Lee", {1, 2, 3, 4, 5, 6}), LotteryRecordBytes("Bob Ray"),
-                               LotteryRecordBytes("Cy Young", {7, 0, 0, 0, 0, 9})});
+  WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
+  const Bytes others = Cat({AccountBytes("Ann Lee", 1, 2, 3, 4, 5, 6), AccountBytes("Bob Ray"),
+                            AccountBytes("Cy Young", 7, 0, 0, 0, 0, 9)});
   WriteFileBytes("USERDATA.DAT", others);
 
   bind();
 
-  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Concat({others, LotteryRecordBytes("John Smith")}));
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Cat({others, AccountBytes("John Smith")}));
   EXPECT_EQ(door.lotteryIndex, 3);
   EXPECT_EQ(door.lottery, Account("John Smith"));
 }
 
 TEST_F(AccountBindingTest, AReturningCallerIsBoundToHisRecordAsStoredAndNothingIsWritten) {
-  WriteFileBytes("DEPOSIT.DAT", BankRecordBytes("John Smith", 100, 200));
-  const Bytes accounts = Concat({LotteryRecordBytes("Ann Lee"), LotteryRecordBytes(" John Smith ", {10, 20, 30, 40, 50, 60}),
-                                 LotteryRecordBytes("John Smith", {1, 1, 1, 1, 1, 1})});
+  WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
+  const Bytes accounts = Cat({AccountBytes("Ann Lee"), AccountBytes(" John Smith ", 10, 20, 30, 40, 50, 60),
+                              AccountBytes("John Smith", 1, 1, 1, 1, 1, 1)});
   WriteFileBytes("USERDATA.DAT", accounts);
 
   bind();
@@ -99,7 +99,7 @@ TEST_F(AccountBindingTest, AStoredNameMatchesWhenTrimmedAndOnlyInTheSameCase) {
     Door fresh(machine.platform);
     fresh.session = door.session;
     fresh.session.callerName = c.caller;
-    WriteFileBytes("DEPOSIT.DAT", BankRecordBytes(c.stored, 1, 2));
+    WriteFileBytes("DEPOSIT.DAT", BankBytes(c.stored, 1, 2, 0x40, 1));
     machine.line.type("\r");
 
     bool bound = false;
@@ -115,20 +115,20 @@ TEST_F(AccountBindingTest, AStoredNameMatchesWhenTrimmedAndOnlyInTheSameCase) {
 }
 
 TEST_F(AccountBindingTest, OfTwoMatchingBankRecordsTheFirstIsBoundAndTheOtherLeftAlone) {
-  const Bytes bank = Concat({BankRecordBytes("Ann Lee", 1, 1), BankRecordBytes("John Smith", 10, 11, 0x10),
-                             BankRecordBytes("John Smith", 20, 21, 0x20)});
+  const Bytes bank = Cat({BankBytes("Ann Lee", 1, 1, 0x40, 1), BankBytes("John Smith", 10, 11, 0x10, 1),
+                          BankBytes("John Smith", 20, 21, 0x20, 1)});
   WriteFileBytes("DEPOSIT.DAT", bank);
 
   bind();
 
   EXPECT_EQ(door.bankIndex, 1);
   EXPECT_EQ(door.bank.timeBalance(), 10);
-  EXPECT_EQ(Bytes(door.bank.raw.begin(), door.bank.raw.end()), BankRecordBytes("John Smith", 10, 11, 0x10));
+  EXPECT_EQ(Bytes(door.bank.raw.begin(), door.bank.raw.end()), BankBytes("John Smith", 10, 11, 0x10, 1));
   EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
 }
 
 TEST_F(AccountBindingTest, ACallerWithoutABankAccountIsWarnedSentBackAndLeavesHisLotteryRecord) {
-  for (const Bytes& bank : {Bytes{}, BankRecordBytes("Ann Lee", 1, 2)}) {
+  for (const Bytes& bank : {Bytes{}, BankBytes("Ann Lee", 1, 2, 0x40, 1)}) {
     SCOPED_TRACE(bank.empty() ? "empty DEPOSIT.DAT" : "someone else's account");
     TemporaryDirectory node;
     FakePlatform machine;
@@ -141,7 +141,7 @@ TEST_F(AccountBindingTest, ACallerWithoutABankAccountIsWarnedSentBackAndLeavesHi
 
     EXPECT_EQ(machine.line.sent(), kWarningScreen + kPressEnter + "\r\n" + BannerBytes() + kReturning);
     EXPECT_EQ(machine.clock.pauses(), std::vector<int>{750});
-    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), LotteryRecordBytes("John Smith"));
+    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), AccountBytes("John Smith"));
     EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
   }
 }
@@ -164,13 +164,13 @@ TEST_F(AccountBindingTest, APartialLastRecordReachedBeforeAMatchIsAReadError) {
     int code;  // -1: bound
   };
   const Case cases[] = {
-      {"bank file, no match first", Concat({BankRecordBytes("Ann Lee", 1, 1), partial}), LotteryRecordBytes("John Smith"),
+      {"bank file, no match first", Cat({BankBytes("Ann Lee", 1, 1, 0x40, 1), partial}), AccountBytes("John Smith"),
        dos_error::kReadError},
-      {"bank file, match first", Concat({BankRecordBytes("John Smith", 1, 1), partial}), LotteryRecordBytes("John Smith"),
+      {"bank file, match first", Cat({BankBytes("John Smith", 1, 1, 0x40, 1), partial}), AccountBytes("John Smith"),
        -1},
-      {"lottery file, no match first", BankRecordBytes("John Smith", 1, 1), Concat({LotteryRecordBytes("Ann Lee"), partial}),
+      {"lottery file, no match first", BankBytes("John Smith", 1, 1, 0x40, 1), Cat({AccountBytes("Ann Lee"), partial}),
        dos_error::kReadError},
-      {"lottery file, match first", BankRecordBytes("John Smith", 1, 1), Concat({LotteryRecordBytes("John Smith"), partial}),
+      {"lottery file, match first", BankBytes("John Smith", 1, 1, 0x40, 1), Cat({AccountBytes("John Smith"), partial}),
        -1},
   };
   for (const Case& c : cases) {
@@ -202,7 +202,7 @@ TEST_F(AccountBindingTest, AFullDiskLeavesNoFragmentOfANewAccountAndTheNextRunBi
     int32_t index;
   };
   const Case cases[] = {
-      {"after two callers", Concat({LotteryRecordBytes("Ann Lee"), LotteryRecordBytes("Bo Day")}), 2},
+      {"after two callers", Cat({AccountBytes("Ann Lee"), AccountBytes("Bo Day")}), 2},
       {"the first caller ever", {}, 0},
   };
   for (const Case& c : cases) {
@@ -211,7 +211,7 @@ TEST_F(AccountBindingTest, AFullDiskLeavesNoFragmentOfANewAccountAndTheNextRunBi
     FakePlatform machine;
     Door fresh(machine.platform);
     fresh.session = door.session;
-    WriteFileBytes("DEPOSIT.DAT", BankRecordBytes("John Smith", 100, 200));
+    WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
     if (!c.before.empty()) WriteFileBytes("USERDATA.DAT", c.before);
     {
       FullDiskAt disk(c.before.size() + 16);
@@ -225,7 +225,7 @@ TEST_F(AccountBindingTest, AFullDiskLeavesNoFragmentOfANewAccountAndTheNextRunBi
 
     BindAccount(fresh);
     EXPECT_EQ(fresh.lotteryIndex, c.index);
-    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Concat({c.before, LotteryRecordBytes("John Smith")}));
+    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Cat({c.before, AccountBytes("John Smith")}));
   }
 }
 

@@ -63,7 +63,7 @@ TEST_F(DoorSessionTest, WithoutAFossilDriverTheRunEndsWithExitOneAfterTheDropFil
 
 TEST_F(DoorSessionTest, ACallerWhoQuitsAtOnceSeesBannerMenuAndBannerAndTheLineIsLeftAsItWas) {
   Write("DORINFO1.DEF", kDropFile);
-  WriteFileBytes("DEPOSIT.DAT", BankRecordBytes("John Smith", 100, 200));
+  WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
   fake.line.type("q");
 
   EXPECT_EQ(run(), 0);
@@ -77,13 +77,13 @@ TEST_F(DoorSessionTest, ACallerWhoQuitsAtOnceSeesBannerMenuAndBannerAndTheLineIs
   EXPECT_FALSE(calledFunction(fossil::kSetLine)) << "the line parameters are the BBS's";
   EXPECT_FALSE(calledFunction(fossil::kDeinitialise)) << "the port stays initialised for the BBS";
   EXPECT_FALSE(calledFunction(fossil::kDtr)) << "no hang-up at the end";
-  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), LotteryRecordBytes("John Smith"));
+  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), AccountBytes("John Smith"));
   EXPECT_EQ(fake.screen().rowTextTrimmed(6), "Returning to the BBS...");
 }
 
 TEST_F(DoorSessionTest, ALocalSessionSendsNothingToTheLineAndShowsEverythingOnTheSysopsScreen) {
   Write("DORINFO1.DEF", WithPort("COM0"));
-  WriteFileBytes("DEPOSIT.DAT", BankRecordBytes("John Smith", 100, 200));
+  WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
   fake.keyboard.press("q");
 
   EXPECT_EQ(run(), 0);

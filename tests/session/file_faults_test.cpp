@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "fakes/fake_platform.h"
-#include "fakes/node_records.h"
+#include "fakes/record_bytes.h"
 #include "platform/file_system.h"
 #include "platform/program_end.h"
 #include "session/program_run.h"
@@ -151,7 +151,7 @@ struct Road {
 // in a ticket. Open window: a crash (not an error) between the debit and the ticket loses
 // the price. The lottery's spent totals come last; a failure there only leaves them short.
 Road Purchase() {
-  return {"a purchase", "", [] { WriteNode(AccountBytes("John Doe", 0, 0, 0, 0, 0, 0)); },
+  return {"a purchase", "", [] { WriteNode(AccountBytes("John Doe")); },
           [](FakePlatform& fake) { fake.line.type("pad123y\r-q"); },
           [](const Node& node) {
             const Bytes& tickets = FileOf(node, "TICKETS.DAT");
@@ -251,12 +251,12 @@ Road NewAccount(const char* what, const Bytes& before) {
   return {what, "", [before] { WriteNode(before); }, [](FakePlatform& fake) { fake.line.type("q"); },
           [before](const Node& node) {
             const Bytes& accounts = FileOf(node, "USERDATA.DAT");
-            EXPECT_TRUE(accounts == before || accounts == Cat({before, AccountBytes("John Doe", 0, 0, 0, 0, 0, 0)}));
+            EXPECT_TRUE(accounts == before || accounts == Cat({before, AccountBytes("John Doe")}));
             EXPECT_EQ(Bank(node).minutes, 100);
             EXPECT_EQ(Bank(node).kbytes, 1000);
           },
           [before](const Node& node) {
-            EXPECT_EQ(FileOf(node, "USERDATA.DAT"), Cat({before, AccountBytes("John Doe", 0, 0, 0, 0, 0, 0)}));
+            EXPECT_EQ(FileOf(node, "USERDATA.DAT"), Cat({before, AccountBytes("John Doe")}));
           }};
 }
 

@@ -146,12 +146,7 @@ TEST_F(MainMenuTest, EveryWeekdayHasItsName) {
 
 // A 57-byte ticket of John Smith's: Daily Pick 3, not yet drawn, numbers 123.
 Bytes TicketBytes() {
-  Bytes bytes;
-  AppendCounted(bytes, "John Smith", 35);
-  bytes.insert(bytes.end(), {0, 1, 1});
-  for (int i = 0; i < 3; ++i) AppendInt32(bytes, 0);
-  AppendCounted(bytes, "123", 5);
-  return bytes;
+  return ::TicketBytes("John Smith", 1, 1, 0, 0, 0, "123");
 }
 
 TEST_F(MainMenuTest, EachPlayerChoiceOpensItsScreenAndComesBackToTheMenu) {

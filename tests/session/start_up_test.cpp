@@ -15,8 +15,7 @@ const Bytes kFreshCounters = {0, 0, 0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0, 0, 0xE8, 0x
 // ZGAME.CFG: weekly Pick 3 on Wednesday, monthly Pick 3 on the 9th, daily Pick 3 at 5
 // minutes and 20 KBytes with a prize of 500 minutes and 1000 KBytes; everything else 0.
 Bytes ConfigBytes() {
-  Bytes bytes = {3, 9, 0, 0, 0, 0};
-  for (int32_t n : {5, 20, 500, 1000}) AppendInt32(bytes, n);
+  Bytes bytes = Cat({{3, 9, 0, 0, 0, 0}, Le32(5), Le32(20), Le32(500), Le32(1000)});
   bytes.resize(118, 0);
   return bytes;
 }

@@ -1,0 +1,10 @@
+#include "console/sysop_ending.h"
+
+#include "platform/program_end.h"
+
+void EndRunForSysop(LocalConsole& console, std::string_view line, int exitCode, const char* reason) {
+  console.writePlain(line);
+  console.writeLineEnd();
+  console.noteForSysop(line);
+  throw ProgramEnd{exitCode, reason};
+}
