@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "data/bank_account_of.h"
 #include "fakes/record_bytes.h"
 
 namespace {
@@ -17,14 +18,6 @@ std::vector<uint8_t> EntryBytes(std::string_view name, std::string_view text) {
   return RecordBytes(121).text(0, name).text(36, "03-07-96").text(45, text);
 }
 
-BankAccountRecord Account(std::string_view name, int32_t minutes, int32_t kbytes) {
-  BankAccountRecord account;
-  account.raw[0] = static_cast<uint8_t>(name.size());
-  std::copy(name.begin(), name.end(), account.raw.begin() + 1);
-  account.setTimeBalance(minutes);
-  account.setKbBalance(kbytes);
-  return account;
-}
 
 class AddBankbookEntryTest : public testing::Test {
  protected:
@@ -33,7 +26,7 @@ class AddBankbookEntryTest : public testing::Test {
 };
 
 TEST_F(AddBankbookEntryTest, TheCurrentAccountGetsItsBalanceAndARule) {
-  AddBankbookEntry(clock, Account("Test Caller", 25, 300), "Test Caller",
+  AddBankbookEntry(clock, BankAccountOf("Test Caller", 25, 300), "Test Caller",
                    "DAZIZevude Lottery Games - Transfer In 5 minute(s).");
   EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"),
             Cat({EntryBytes("Test Caller", "[03-07-96 - 09:05] DAZIZevude Lottery Games - Transfer In 5 minute(s)."),
@@ -44,13 +37,13 @@ TEST_F(AddBankbookEntryTest, TheCurrentAccountGetsItsBalanceAndARule) {
 TEST_F(AddBankbookEntryTest, ANameThatDiffersInAnyWayGetsTheEntryAlone) {
   for (const char* stored : {"Test Caller ", "test caller", "Test Calle"}) {
     std::remove("BANKBOOK.DAT");
-    AddBankbookEntry(clock, Account(stored, 25, 300), "Test Caller", "Hi");
+    AddBankbookEntry(clock, BankAccountOf(stored, 25, 300), "Test Caller", "Hi");
     EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes("Test Caller", "[03-07-96 - 09:05] Hi")) << stored;
   }
 }
 
 TEST_F(AddBankbookEntryTest, NegativeBalancesShowAMinusSign) {
-  AddBankbookEntry(clock, Account("Test Caller", -5, -2147483647 - 1), "Test Caller", "Hi");
+  AddBankbookEntry(clock, BankAccountOf("Test Caller", -5, -2147483647 - 1), "Test Caller", "Hi");
   const std::vector<uint8_t> file = ReadFileBytes("BANKBOOK.DAT");
   ASSERT_EQ(file.size(), 3 * 121u);
   EXPECT_EQ(std::vector<uint8_t>(file.begin() + 121, file.begin() + 242),
@@ -60,7 +53,7 @@ TEST_F(AddBankbookEntryTest, NegativeBalancesShowAMinusSign) {
 TEST_F(AddBankbookEntryTest, LongTextsAreCutToTheirFields) {
   const std::string message(60, 'm');
   const std::string name = std::string(35, 'N') + "XYZ";
-  AddBankbookEntry(clock, Account("Somebody Else", 0, 0), name, message);
+  AddBankbookEntry(clock, BankAccountOf("Somebody Else", 0, 0), name, message);
   EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes(std::string(35, 'N'), "[03-07-96 - 09:05] " + std::string(56, 'm')));
 }
 
@@ -68,7 +61,7 @@ TEST_F(AddBankbookEntryTest, AppendsAtTheEndOfTheLastWholeEntry) {
   const std::vector<uint8_t> older = RecordBytes(121).text(0, "Somebody").text(36, "01-01-96").text(45, "old");
   WriteFileBytes("bankbook.dat", Cat({older, std::vector<uint8_t>(50, 0xEE)}));
   clock.advance(60 * 1000);
-  AddBankbookEntry(clock, Account("Test Caller", 1, 2), "Test Caller", "Hi");
+  AddBankbookEntry(clock, BankAccountOf("Test Caller", 1, 2), "Test Caller", "Hi");
   EXPECT_EQ(ReadFileBytes("bankbook.dat"),
             Cat({older, EntryBytes("Test Caller", "[03-07-96 - 09:06] Hi"),
                  EntryBytes("Test Caller", " [Account Balance] 1 minute(s) 2 Kbyte(s)"),
@@ -95,7 +88,7 @@ TEST_F(AddBankbookEntryTest, TheTextReadsTheDateBeforeTheTime) {
   const DateTime beforeMidnight{1996, 3, 7, 4, 23, 59, 59, 99};
   const DateTime afterMidnight{1996, 3, 8, 5, 0, 0, 0, 0};
   SteppingClock stepping({beforeMidnight, beforeMidnight, afterMidnight});
-  AddBankbookEntry(stepping, Account("Somebody Else", 0, 0), "Test Caller", "Hi");
+  AddBankbookEntry(stepping, BankAccountOf("Somebody Else", 0, 0), "Test Caller", "Hi");
   EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes("Test Caller", "[03-07-96 - 00:00] Hi"));
 }
 

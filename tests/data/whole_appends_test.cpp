@@ -12,6 +12,7 @@
 #include "data/winners_log.h"
 #include "fakes/fake_platform.h"
 #include "fakes/full_disk.h"
+#include "data/bank_account_of.h"
 #include "fakes/record_bytes.h"
 
 namespace {
@@ -25,14 +26,6 @@ Bytes Text(const std::string& text) { return {text.begin(), text.end()}; }
 
 Bytes Entry(std::string_view text) { return BankbookBytes("Test Caller", "03-07-96", text); }
 
-BankAccountRecord Account(std::string_view name, int32_t minutes, int32_t kbytes) {
-  BankAccountRecord account;
-  account.raw[0] = static_cast<uint8_t>(name.size());
-  std::copy(name.begin(), name.end(), account.raw.begin() + 1);
-  account.setTimeBalance(minutes);
-  account.setKbBalance(kbytes);
-  return account;
-}
 
 struct Case {
   const char* what;
@@ -60,7 +53,7 @@ TEST(WholeAppends, AFullDiskLeavesNoFragmentAndTheNextAppendLandsWhole) {
     AppendTicket(ticket, counters);
   };
   const auto addEntry = [](FakeClock& clock) {
-    AddBankbookEntry(clock, Account("Test Caller", 25, 300), "Test Caller", "Transfer In 5 minute(s).");
+    AddBankbookEntry(clock, BankAccountOf("Test Caller", 25, 300), "Test Caller", "Transfer In 5 minute(s).");
   };
   const auto logWinner = [&](FakeClock& clock) { LogWinner(clock, line); };
 
