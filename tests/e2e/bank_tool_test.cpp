@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -63,9 +63,9 @@ TEST(BankTool, WritesTheRecordsItIsGiven) {
   ASSERT_EQ(RunBank(node, {"account", "Test Caller", "60", "-3"}).exitCode, 0);
 
   EXPECT_EQ(node.read("DEPOSIT.CFG"), std::string(304, '\0'));
-  EXPECT_EQ(node.read("DEPOSIT.SEC"), LimitRecord(10, 500, 2000, '\0'));
-  const std::string account = node.read("DEPOSIT.DAT");
-  EXPECT_EQ(account, BankRecord("Test Caller", 60, -3, '\0'));
+  EXPECT_EQ(node.readBytes("DEPOSIT.SEC"), LimitBytes(10, 500, 2000, 0, 0));
+  const Bytes account = node.readBytes("DEPOSIT.DAT");
+  EXPECT_EQ(account, BankBytes("Test Caller", 60, -3, 0, 0));
 
   const RunResult list = RunBank(node, {"list"});
   EXPECT_EQ(list.exitCode, 0);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ std::string Door32With(int line, const std::string& value) {
 class DoorLogE2e : public ::testing::Test {
  protected:
   DoorLogE2e() {
-    door.write("GAMEDATA.DAT", Le32(7) + Le32(3) + Le32(1007) + Le32(1003));
+    door.write("GAMEDATA.DAT", CounterBytes(7, 3, 1007, 1003));
     door.write("TICKETS.DAT", "");
-    door.write("DEPOSIT.DAT", BankRecord("John Doe", 90, 900, '\x5a'));
+    door.write("DEPOSIT.DAT", BankBytes("John Doe", 90, 900, 0x5a, 0));
     std::filesystem::create_directory(bbs.file("node4"));
   }
-  void configure() const { door.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0')); }
+  void configure() const { door.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)})); }
 
   NodeDirectory bbs;
   NodeDirectory door;

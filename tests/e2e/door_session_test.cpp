@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 #include "session/door_screens.h"
 
 namespace {
@@ -25,14 +25,11 @@ class DoorSessionE2e : public ::testing::Test {
   DoorSessionE2e() {
     node.write("DORINFO1.DEF",
                "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n42\r\n");
-    node.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0'));
-    node.write("GAMEDATA.DAT", Le32(7) + Le32(3) + Le32(1007) + Le32(1003));
+    node.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)}));
+    node.write("GAMEDATA.DAT", CounterBytes(7, 3, 1007, 1003));
     node.write("TICKETS.DAT", "");
-    std::string bank(151, '\x5a');
-    bank.replace(0, 9, Counted(8, "John Doe"));
-    bank.replace(40, 8, Le32(90) + Le32(900));
-    node.write("DEPOSIT.DAT", bank);
-    node.write("USERDATA.DAT", Counted(35, "John Doe") + Le32(1) + Le32(2) + Le32(3) + Le32(4) + Le32(0) + Le32(0));
+    node.write("DEPOSIT.DAT", BankBytes("John Doe", 90, 900, 0x5a, 0));
+    node.write("USERDATA.DAT", AccountBytes("John Doe", 1, 2, 3, 4, 0, 0));
   }
 
   std::map<std::string, std::string> files() const {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 #include "session/door_screens.h"
 #include "zgame_version.h"
 
@@ -41,11 +41,11 @@ const std::string kDorinfo =
 class MultiNodeE2e : public ::testing::Test {
  protected:
   MultiNodeE2e() {
-    door.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0'));
-    door.write("GAMEDATA.DAT", Le32(7) + Le32(3) + Le32(1007) + Le32(1003));
+    door.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)}));
+    door.write("GAMEDATA.DAT", CounterBytes(7, 3, 1007, 1003));
     door.write("TICKETS.DAT", "");
-    door.write("DEPOSIT.DAT", BankRecord("John Doe", 90, 900, '\x5a') + BankRecord("Mary Ann Smith", 9, 90, '\x5b') +
-                                  BankRecord("Pete Ross", 1, 10, '\x5c'));
+    door.write("DEPOSIT.DAT", Cat({BankBytes("John Doe", 90, 900, 0x5a, 0), BankBytes("Mary Ann Smith", 9, 90, 0x5b, 0),
+                                   BankBytes("Pete Ross", 1, 10, 0x5c, 0)}));
     std::filesystem::create_directory(bbs.file("node2"));
     std::filesystem::create_directory(bbs.file("node3"));
   }
@@ -79,7 +79,7 @@ TEST_F(MultiNodeE2e, EachDropFileFormatIsReadFromTheNodeDirectoryAndTheDataFromT
     caller.send("q");
     EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
-    EXPECT_EQ(door.read("USERDATA.DAT"), Counted(35, c.callerName) + std::string(24, '\0'));
+    EXPECT_EQ(door.readBytes("USERDATA.DAT"), AccountBytes(c.callerName));
     EXPECT_EQ(FilesUnder(bbs.path()), bbsBefore);
     std::filesystem::remove(bbs.file(c.dropFile));
   }
@@ -94,7 +94,7 @@ TEST_F(MultiNodeE2e, NodeThreeReadsDorinfo3FromTheDoorDirectory) {
   caller.send("q");
   EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
-  EXPECT_EQ(door.read("USERDATA.DAT"), Counted(35, "John Doe") + std::string(24, '\0'));
+  EXPECT_EQ(door.readBytes("USERDATA.DAT"), AccountBytes("John Doe"));
 }
 
 TEST_F(MultiNodeE2e, WithoutItsDropFileTheNodeNamesTheMissingFileToTheSysop) {
