@@ -14,7 +14,8 @@ RunResult RunBank(const NodeDirectory& node, const std::vector<std::string>& arg
   return RunBinary(ZGAME_BANK_BINARY, node.path(), arguments);
 }
 
-TEST(BankTool, HelpGoesToStandardOutputAndTouchesNoFile) {
+// The help goes to standard output and touches no file.
+TEST(BankTool, HelpIsOnStandardOutput) {
   NodeDirectory node;
   const RunResult result = RunBank(node, {"--help"});
   EXPECT_EQ(result.exitCode, 0);
@@ -34,7 +35,8 @@ struct UsageCase {
 
 class BankToolUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(BankToolUsage, IsExit64WithTheProblemAndTheUsageOnStandardErrorAndNoFile) {
+// Exit 64, the problem and then the usage on standard error, and no file written.
+TEST_P(BankToolUsage, IsExit64AndWritesNoFile) {
   NodeDirectory node;
   const RunResult result = RunBank(node, GetParam().arguments);
   EXPECT_EQ(result.exitCode, 64);

@@ -38,7 +38,7 @@ class CallerLineE2e : public ::testing::Test {
   NodeDirectory node;
 };
 
-TEST_F(CallerLineE2e, PurchasesTypedAheadOfAHangUpAreNotMade) {
+TEST_F(CallerLineE2e, TypedAheadOfAHangUpBuysNothing) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
   // The door is held still while twenty raffle purchases and the hang-up reach its line, so
@@ -56,7 +56,8 @@ TEST_F(CallerLineE2e, PurchasesTypedAheadOfAHangUpAreNotMade) {
   EXPECT_EQ(node.readBytes("GAMEDATA.DAT"), CounterBytes(0, 0, 1000, 1000));
 }
 
-TEST_F(CallerLineE2e, ACallerWhoStopsReadingIsALostCarrierAfterTheStallLimit) {
+// A caller who stops reading is a lost carrier once the stall limit has passed.
+TEST_F(CallerLineE2e, StalledReaderIsLostCarrier) {
   // A small socket buffer fills after a few screens; this build gives up after 2 seconds.
   CallerConnection caller(node.path(), {"--node", "1"}, LineOptions{.binary = ZGAME_SHORT_STALL_BINARY, .doorSendBufferBytes = 4096, .errorsOnLine = false});
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();

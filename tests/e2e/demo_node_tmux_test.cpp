@@ -227,7 +227,7 @@ const Screen kAccountStatus = WithStatusLine({
     "Press ENTER to continue...",
 });
 
-TEST(DemoNode, ANewcomerWalksThroughTheDoorOfTheDemoNode) {
+TEST(DemoNode, NewcomerWalksThroughTheDoor) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   NodeDirectory node;
   const std::string build = std::filesystem::path(ZGAME_BINARY).parent_path().string();

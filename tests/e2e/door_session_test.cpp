@@ -43,7 +43,8 @@ class DoorSessionE2e : public ::testing::Test {
   NodeDirectory node;
 };
 
-TEST_F(DoorSessionE2e, TheCallerSeesBannerAndMenuAndQuitsBackToTheBbs) {
+// The caller sees the banner and the menu, and quits back to the BBS.
+TEST_F(DoorSessionE2e, BannerMenuAndQuit) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
   EXPECT_EQ(caller.received(), kBanner + kLoading + MenuBytes("42"));
@@ -55,7 +56,7 @@ TEST_F(DoorSessionE2e, TheCallerSeesBannerAndMenuAndQuitsBackToTheBbs) {
   EXPECT_EQ(caller.received(), kBanner + kLoading + MenuBytes("42") + "q\r\n" + kBanner + kReturning);
 }
 
-TEST_F(DoorSessionE2e, InformationShowsTheScheduleAndTheRaffleSales) {
+TEST_F(DoorSessionE2e, InformationShowsScheduleAndSales) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
   const size_t menuEnd = caller.received().size();
@@ -92,7 +93,8 @@ TEST_F(DoorSessionE2e, InformationShowsTheScheduleAndTheRaffleSales) {
   EXPECT_EQ(caller.receivedSince(informationEnd).substr(0, 2 + kClear.size()), "\r\n" + kClear);
 }
 
-TEST_F(DoorSessionE2e, ACallerWhoHangsUpAtTheMenuEndsTheRunWithCarrierLostAndNoFileChanged) {
+// A caller who hangs up at the menu ends the run with carrier lost and no file changed.
+TEST_F(DoorSessionE2e, HangUpAtTheMenuChangesNoFile) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
   const auto before = files();
@@ -103,7 +105,7 @@ TEST_F(DoorSessionE2e, ACallerWhoHangsUpAtTheMenuEndsTheRunWithCarrierLostAndNoF
   EXPECT_EQ(files(), before);
 }
 
-TEST_F(DoorSessionE2e, ACallerWithoutABankAccountIsWarnedAndSentBack) {
+TEST_F(DoorSessionE2e, NoBankAccountIsWarnedAndSentBack) {
   node.write("DEPOSIT.DAT", "");
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Press ENTER to continue...")) << caller.received();
@@ -122,7 +124,8 @@ TEST_F(DoorSessionE2e, ACallerWithoutABankAccountIsWarnedAndSentBack) {
                                    kBanner + kReturning);
 }
 
-TEST_F(DoorSessionE2e, WithoutTheDropFileTheDoorReturnsAtOnceAndTellsOnlyTheSysop) {
+// Without the drop file the door returns at once and tells only the sysop.
+TEST_F(DoorSessionE2e, MissingDropFileTellsOnlyTheSysop) {
   std::filesystem::remove(node.file("DORINFO1.DEF"));
   CallerConnection caller(node.path());
 

@@ -104,7 +104,8 @@ RunResult DrawRun(const NodeDirectory& node) {
   return result;
 }
 
-TEST(DrawBulletin, ANightOfEveryGameShowsTheNumbersTheWinnersAndThePots) {
+// A night of every game shows the numbers, the winners and the pots.
+TEST(DrawBulletin, ShowsNumbersWinnersAndPots) {
   NodeDirectory node;
   const Today today = LocalToday();
   WriteTonightsNode(node, today);
@@ -121,7 +122,8 @@ TEST(DrawBulletin, ANightOfEveryGameShowsTheNumbersTheWinnersAndThePots) {
   EXPECT_FALSE(node.exists("DRAWTXT!.TMP"));
 }
 
-TEST(DrawBulletin, ABulletinThatCannotBeWrittenLeavesTheRunsEndAsOnAnyNight) {
+// A bulletin that cannot be written leaves the run's end as on any night.
+TEST(DrawBulletin, UnwritableBulletinEndsAsUsual) {
   NodeDirectory node;
   const Today today = LocalToday();
   WriteTonightsNode(node, today);
@@ -140,7 +142,7 @@ TEST(DrawBulletin, ABulletinThatCannotBeWrittenLeavesTheRunsEndAsOnAnyNight) {
 
 // The run is killed the moment it starts the plain file: whatever it managed by then,
 // DRAW.TXT holds last night's bulletin or tonight's, each whole.
-TEST(DrawBulletin, ARunKilledWhileWritingTheBulletinLeavesOneWholeBulletin) {
+TEST(DrawBulletin, KilledRunLeavesOneWholeBulletin) {
   NodeDirectory node;
   const Today today = LocalToday();
   WriteTonightsNode(node, today);

@@ -114,7 +114,8 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
                 << " now); the new bytes are in " << saved;
 }
 
-TEST(DrawRunGolden, ReportAndTicketFileAreTheRecordedBytes) {
+// The report and the ticket file are the recorded bytes.
+TEST(DrawRunGolden, MatchesTheRecordedBytes) {
   NodeDirectory node;
   const Today today = LocalToday();
   node.write("ZGAME.CFG", ConfigBytes(today));

@@ -27,7 +27,7 @@ Bytes ConfigBytes(const Today& today) {
   return config;
 }
 
-TEST(DrawRun, SettlesTonightsTicketsAndLogsTheWinner) {
+TEST(DrawRun, SettlesTonightAndLogsTheWinner) {
   NodeDirectory node;
   const Today today = LocalToday();
   node.write("ZGAME.CFG", ConfigBytes(today));
@@ -68,7 +68,8 @@ TEST(DrawRun, SettlesTonightsTicketsAndLogsTheWinner) {
   EXPECT_EQ(node.read("WINNERS.LOG").back(), '\n');
 }
 
-TEST(DrawRun, ADoorDirectoryRunLogsTheDrawWithWhatItPurgedEvaluatedAndWon) {
+// A run on a door directory logs the draw with what it purged, evaluated and won.
+TEST(DrawRun, DoorDirectoryRunLogsTheDraw) {
   NodeDirectory elsewhere;
   NodeDirectory node;
   const Today today = LocalToday();
@@ -94,7 +95,8 @@ TEST(DrawRun, ADoorDirectoryRunLogsTheDrawWithWhatItPurgedEvaluatedAndWon) {
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }
 
-TEST(DrawRun, WithoutTheCountersFileEndsWithRunTimeErrorTwoAfterThePurge) {
+// Without the counters file the run ends with run-time error 2, after the purge.
+TEST(DrawRun, MissingCountersIsError2) {
   NodeDirectory node;
   node.write("TICKETS.DAT", Cat({TicketBytes("Gone", 5, 1, 0, 1, 1, "111"), TicketBytes("Ann", 1, 1, 0, 1, 1, "123")}));
 

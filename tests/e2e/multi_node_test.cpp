@@ -54,7 +54,8 @@ class MultiNodeE2e : public ::testing::Test {
   NodeDirectory door;
 };
 
-TEST_F(MultiNodeE2e, EachDropFileFormatIsReadFromTheNodeDirectoryAndTheDataFromTheDoorDirectory) {
+// Each drop file format is read from the node directory, and the data from the door directory.
+TEST_F(MultiNodeE2e, DropFileFromNodeDataFromDoor) {
   struct Case {
     const char* dropFile;
     std::string bytes;
@@ -85,7 +86,8 @@ TEST_F(MultiNodeE2e, EachDropFileFormatIsReadFromTheNodeDirectoryAndTheDataFromT
   }
 }
 
-TEST_F(MultiNodeE2e, NodeThreeReadsDorinfo3FromTheDoorDirectory) {
+// Node 3 reads DORINFO3.DEF from the door directory.
+TEST_F(MultiNodeE2e, NodeThreeReadsDorinfo3) {
   door.write("DORINFO1.DEF", kDorinfo);  // node 1's caller, who must not be served
   door.write("DORINFO3.DEF", std::string(kDorinfo).replace(kDorinfo.find("PETE\r\nROSS"), 10, "JOHN\r\nDOE "));
 
@@ -97,7 +99,8 @@ TEST_F(MultiNodeE2e, NodeThreeReadsDorinfo3FromTheDoorDirectory) {
   EXPECT_EQ(door.readBytes("USERDATA.DAT"), AccountBytes("John Doe"));
 }
 
-TEST_F(MultiNodeE2e, WithoutItsDropFileTheNodeNamesTheMissingFileToTheSysop) {
+// Without its drop file the node names the missing file to the sysop.
+TEST_F(MultiNodeE2e, MissingDropFileIsNamed) {
   door.write("DORINFO1.DEF", kDorinfo);
   const RunResult run = RunZgame(bbs.path(), {"--dir", door.path(), "--node", "2", "--dropfile", "node2/DOOR32.SYS"});
 
@@ -106,7 +109,7 @@ TEST_F(MultiNodeE2e, WithoutItsDropFileTheNodeNamesTheMissingFileToTheSysop) {
   EXPECT_EQ(run.errors, "Error.  " + bbs.path() + "/node2/DOOR32.SYS is missing!\n");
 }
 
-TEST_F(MultiNodeE2e, AMissingDoorDirectoryIsPathNotFound) {
+TEST_F(MultiNodeE2e, MissingDoorDirIsPathNotFound) {
   const RunResult run = RunZgame(bbs.path(), {"--dir", bbs.file("no-such-door"), "/P"});
 
   EXPECT_EQ(run.exitCode, 3);
@@ -114,7 +117,8 @@ TEST_F(MultiNodeE2e, AMissingDoorDirectoryIsPathNotFound) {
   EXPECT_EQ(FilesUnder(bbs.path()), (std::map<std::string, std::string>{}));
 }
 
-TEST(CommandLineE2e, HelpVersionAndUsageErrorsAnswerWithoutTouchingAFile) {
+// Help, version and usage errors answer without touching a file.
+TEST(CommandLineE2e, HelpVersionAndUsageTouchNoFile) {
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;

@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(HeldLocks, ASaleWaitsFor,
                                          HeldLockCase{"TheCallersBankRecord", "DEPOSIT.DAT", 151, 151}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_P(ASaleWaitsFor, ItTellsTheCallerOnceAndSellsWhenTheLockIsLetGo) {
+// It tells the caller once, and sells when the lock is let go.
+TEST_P(ASaleWaitsFor, TellsOnceAndSellsOnRelease) {
   NodeDirectory node;
   WriteCallersNode(node);
   ScriptedCaller caller(node);
@@ -143,7 +144,7 @@ Bytes RaffleTonightConfig(const Today& today) {
 
 // Two scheduled runs started at once, while a session holds the lock: the second waits for
 // the first and finds tonight's raffle settled, so one winner is paid and logged once.
-TEST(DrawRuns, TwoStartedAtOnceRunOneAfterTheOther) {
+TEST(DrawRuns, TwoAtOnceRunInTurn) {
   NodeDirectory node;
   const Today today = LocalToday();
   node.write("ZGAME.CFG", RaffleTonightConfig(today));

@@ -411,7 +411,8 @@ std::string Joined(const std::vector<std::string>& faults) {
   return all;
 }
 
-TEST(EightNodes, BuyingWhileDrawsRunLoseAndDoubleNothing) {
+// Buying while draws run loses and doubles nothing.
+TEST(EightNodes, NothingLostOrDoubled) {
   const Today today = LocalToday();
   const std::vector<std::string> faults = StressFaults(ZGAME_BINARY, today);
   if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
@@ -421,7 +422,7 @@ TEST(EightNodes, BuyingWhileDrawsRunLoseAndDoubleNothing) {
 // Without the locks the same run goes wrong somewhere (a ticket lost by a purge, a raffle
 // number given twice, a counter off); which fault, and in which run, is chance, so a few
 // runs are allowed for the first one.
-TEST(EightNodes, WithoutTheLocksTheChecksFindAFault) {
+TEST(EightNodes, WithoutLocksChecksFindAFault) {
   const Today today = LocalToday();
   std::vector<std::string> faults;
   for (int run = 0; run < 5 && faults.empty(); ++run) faults = StressFaults(ZGAME_UNLOCKED_BINARY, today);

@@ -275,7 +275,7 @@ std::string Joined(const std::vector<std::string>& faults) {
   return all;
 }
 
-TEST(OneCallerOnTwoNodes, CreditingAndTransferringAtOnceLoseNoMinute) {
+TEST(OneCallerOnTwoNodes, CreditAndTransferLoseNoMinute) {
   const std::vector<std::string> faults = SameCallerFaults(ZGAME_BINARY);
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }

@@ -101,7 +101,8 @@ std::string RoadBulletin(const Today& today, int tomorrow, int date, const std::
          weekly + "Monthly Super JackPOT" + monthly + "Monthly Raffle" + monthly + "\r\n" + rule + "\r\n";
 }
 
-TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
+// From the sale through the draw into the bank, and out of the ticket file.
+TEST(RoadOfATicket, FromSaleToPurge) {
   NodeDirectory node;
   const Today today = LocalToday();
   const char tomorrow = static_cast<char>((today.weekday + 1) % 7);
