@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -14,7 +14,8 @@ RunResult RunBank(const NodeDirectory& node, const std::vector<std::string>& arg
   return RunBinary(ZGAME_BANK_BINARY, node.path(), arguments);
 }
 
-TEST(BankTool, HelpGoesToStandardOutputAndTouchesNoFile) {
+// The help goes to standard output and touches no file.
+TEST(BankTool, HelpIsOnStandardOutput) {
   NodeDirectory node;
   const RunResult result = RunBank(node, {"--help"});
   EXPECT_EQ(result.exitCode, 0);
@@ -34,7 +35,8 @@ struct UsageCase {
 
 class BankToolUsage : public ::testing::TestWithParam<UsageCase> {};
 
-TEST_P(BankToolUsage, IsExit64WithTheProblemAndTheUsageOnStandardErrorAndNoFile) {
+// Exit 64, the problem and then the usage on standard error, and no file written.
+TEST_P(BankToolUsage, IsExit64AndWritesNoFile) {
   NodeDirectory node;
   const RunResult result = RunBank(node, GetParam().arguments);
   EXPECT_EQ(result.exitCode, 64);
@@ -63,9 +65,9 @@ TEST(BankTool, WritesTheRecordsItIsGiven) {
   ASSERT_EQ(RunBank(node, {"account", "Test Caller", "60", "-3"}).exitCode, 0);
 
   EXPECT_EQ(node.read("DEPOSIT.CFG"), std::string(304, '\0'));
-  EXPECT_EQ(node.read("DEPOSIT.SEC"), LimitRecord(10, 500, 2000, '\0'));
-  const std::string account = node.read("DEPOSIT.DAT");
-  EXPECT_EQ(account, BankRecord("Test Caller", 60, -3, '\0'));
+  EXPECT_EQ(node.readBytes("DEPOSIT.SEC"), LimitBytes(10, 500, 2000, 0, 0));
+  const Bytes account = node.readBytes("DEPOSIT.DAT");
+  EXPECT_EQ(account, BankBytes("Test Caller", 60, -3, 0, 0));
 
   const RunResult list = RunBank(node, {"list"});
   EXPECT_EQ(list.exitCode, 0);

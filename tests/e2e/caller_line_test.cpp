@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
 #include "e2e/scripted_caller.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -23,22 +23,22 @@ class CallerLineE2e : public ::testing::Test {
   CallerLineE2e() {
     node.write("DORINFO1.DEF",
                "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n60\r\n");
-    node.write("ZGAME.CFG", std::string{3, 15, 5, 20, 6, 28} + Price(5, 50, 100, 1000) + Price(1, 10, 0, 0) +
-                                Price(1, 10, 0, 0) + Price(2, 20, 0, 0) + Price(2, 20, 0, 0) + Price(3, 30, 0, 0) +
-                                Price(4, 40, 0, 0));
-    node.write("DEPOSIT.DAT", BankRecord("John Doe", 100, 1000, '\x44'));
-    node.write("DEPOSIT.SEC", LimitRecord(20, 500, 5000, '\0'));
-    node.write("DEPOSIT.CFG", std::string(304, '\x55'));
-    node.write("GAMEDATA.DAT", Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+    node.write("ZGAME.CFG", Cat({{3, 15, 5, 20, 6, 28}, PriceBytes(5, 50, 100, 1000), PriceBytes(1, 10, 0, 0),
+                                 PriceBytes(1, 10, 0, 0), PriceBytes(2, 20, 0, 0), PriceBytes(2, 20, 0, 0),
+                                 PriceBytes(3, 30, 0, 0), PriceBytes(4, 40, 0, 0)}));
+    node.write("DEPOSIT.DAT", BankBytes("John Doe", 100, 1000, 0x44, 0));
+    node.write("DEPOSIT.SEC", LimitBytes(20, 500, 5000, 0, 0));
+    node.write("DEPOSIT.CFG", Bytes(304, 0x55));
+    node.write("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     node.write("TICKETS.DAT", "");
     // Ten minutes won and not yet moved to the bank.
-    node.write("USERDATA.DAT", Counted(35, "John Doe") + Le32(0) + Le32(10) + Le32(0) + Le32(0) + Le32(10) + Le32(0));
+    node.write("USERDATA.DAT", AccountBytes("John Doe", 0, 10, 0, 0, 10, 0));
   }
 
   NodeDirectory node;
 };
 
-TEST_F(CallerLineE2e, PurchasesTypedAheadOfAHangUpAreNotMade) {
+TEST_F(CallerLineE2e, TypedAheadOfAHangUpBuysNothing) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
   // The door is held still while twenty raffle purchases and the hang-up reach its line, so
@@ -52,11 +52,12 @@ TEST_F(CallerLineE2e, PurchasesTypedAheadOfAHangUpAreNotMade) {
 
   EXPECT_EQ(caller.wait(10000), 5) << caller.errors();
   EXPECT_EQ(node.read("TICKETS.DAT"), "");
-  EXPECT_EQ(node.read("DEPOSIT.DAT"), BankRecord("John Doe", 100, 1000, '\x44'));
-  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+  EXPECT_EQ(node.readBytes("DEPOSIT.DAT"), BankBytes("John Doe", 100, 1000, 0x44, 0));
+  EXPECT_EQ(node.readBytes("GAMEDATA.DAT"), CounterBytes(0, 0, 1000, 1000));
 }
 
-TEST_F(CallerLineE2e, ACallerWhoStopsReadingIsALostCarrierAfterTheStallLimit) {
+// A caller who stops reading is a lost carrier once the stall limit has passed.
+TEST_F(CallerLineE2e, StalledReaderIsLostCarrier) {
   // A small socket buffer fills after a few screens; this build gives up after 2 seconds.
   CallerConnection caller(node.path(), {"--node", "1"}, LineOptions{.binary = ZGAME_SHORT_STALL_BINARY, .doorSendBufferBytes = 4096, .errorsOnLine = false});
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
@@ -123,10 +124,9 @@ TEST_P(MenuNoiseE2e, IsIgnoredAtEveryPrompt) {
     line.send(key);
   }
   EXPECT_EQ(line.wait(), 0) << line.errors();
-  EXPECT_EQ(node.read("TICKETS.DAT"), TicketBytes("John Doe", 1, 1, 0, 5, 50, "123"));
-  EXPECT_EQ(node.read("DEPOSIT.DAT"), BankRecord("John Doe", 102, 950, '\x44'));
-  EXPECT_EQ(node.read("USERDATA.DAT"),
-            Counted(35, "John Doe") + Le32(5) + Le32(10) + Le32(50) + Le32(0) + Le32(3) + Le32(0));
+  EXPECT_EQ(node.readBytes("TICKETS.DAT"), TicketBytes("John Doe", 1, 1, 0, 5, 50, "123"));
+  EXPECT_EQ(node.readBytes("DEPOSIT.DAT"), BankBytes("John Doe", 102, 950, 0x44, 0));
+  EXPECT_EQ(node.readBytes("USERDATA.DAT"), AccountBytes("John Doe", 5, 10, 50, 0, 3, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Noises, MenuNoiseE2e, ::testing::ValuesIn(kNoises),

@@ -56,7 +56,7 @@ const std::string kDialogFile{
     23, 0, 0, 0, 24, 0, 0, 0, 27, 0, 0, 0, 0x39, 0x30, 0, 0,
 };
 
-TEST(Configuration, ScriptedDialogWritesTheConfiguration) {
+TEST(Configuration, ScriptedDialogWritesTheFile) {
   NodeDirectory node;
 
   const RunResult run = RunZgame(node.path(), {"/C"}, DialogKeys());
@@ -66,7 +66,8 @@ TEST(Configuration, ScriptedDialogWritesTheConfiguration) {
   EXPECT_NE(run.output.find("Configuration complete."), std::string::npos) << run.output;
 }
 
-TEST(Configuration, EnterEverywhereKeepsAnExistingConfiguration) {
+// Enter at every question keeps an existing configuration.
+TEST(Configuration, EnterEverywhereKeepsTheFile) {
   NodeDirectory node;
   node.write("ZGAME.CFG", kDialogFile);
 
@@ -76,7 +77,8 @@ TEST(Configuration, EnterEverywhereKeepsAnExistingConfiguration) {
   EXPECT_EQ(node.read("ZGAME.CFG"), kDialogFile);
 }
 
-TEST(Configuration, InputEndingBeforeTheLastAnswerWritesNothing) {
+// Input that ends before the last answer writes nothing, whether a file was there or not.
+TEST(Configuration, InputEndingEarlyWritesNothing) {
   std::string keys = DialogKeys();
   keys.pop_back();  // the last Enter
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
 #include "e2e/tmux_pane.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ const Screen kAccountStatus = WithStatusLine({
     "Press ENTER to continue...",
 });
 
-TEST(DemoNode, ANewcomerWalksThroughTheDoorOfTheDemoNode) {
+TEST(DemoNode, NewcomerWalksThroughTheDoor) {
   if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
   NodeDirectory node;
   const std::string build = std::filesystem::path(ZGAME_BINARY).parent_path().string();
@@ -302,7 +302,7 @@ TEST(DemoNode, ANewcomerWalksThroughTheDoorOfTheDemoNode) {
   ASSERT_TRUE(pane.waitUntil([&](const std::string&) { return !node.read("exit.txt").empty(); })) << pane.capture();
   EXPECT_EQ(node.read("exit.txt"), "EXIT=0\n");
   // The newcomer's lottery account was opened; his bank account was only read.
-  EXPECT_EQ(node.read("USERDATA.DAT"), Counted(35, "Demo Caller") + std::string(24, '\0'));
+  EXPECT_EQ(node.readBytes("USERDATA.DAT"), AccountBytes("Demo Caller"));
   EXPECT_EQ(node.read("DEPOSIT.DAT"), bankBefore);
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -45,18 +45,19 @@ std::string Door32With(int line, const std::string& value) {
 class DoorLogE2e : public ::testing::Test {
  protected:
   DoorLogE2e() {
-    door.write("GAMEDATA.DAT", Le32(7) + Le32(3) + Le32(1007) + Le32(1003));
+    door.write("GAMEDATA.DAT", CounterBytes(7, 3, 1007, 1003));
     door.write("TICKETS.DAT", "");
-    door.write("DEPOSIT.DAT", BankRecord("John Doe", 90, 900, '\x5a'));
+    door.write("DEPOSIT.DAT", BankBytes("John Doe", 90, 900, 0x5a, 0));
     std::filesystem::create_directory(bbs.file("node4"));
   }
-  void configure() const { door.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0')); }
+  void configure() const { door.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)})); }
 
   NodeDirectory bbs;
   NodeDirectory door;
 };
 
-TEST_F(DoorLogE2e, ARemoteCallerWithoutConfigurationReadsOneLineAndTheDialogNeverStarts) {
+// A remote caller of a door without ZGAME.CFG reads one line; the dialog never starts.
+TEST_F(DoorLogE2e, UnconfiguredRemoteGetsOneLine) {
   struct Case {
     const char* name;
     const char* dropFile;
@@ -91,7 +92,8 @@ TEST_F(DoorLogE2e, ARemoteCallerWithoutConfigurationReadsOneLineAndTheDialogNeve
   }
 }
 
-TEST_F(DoorLogE2e, ARunWithoutTheNewOptionsTurnsTheCallerAwayAndKeepsNoLog) {
+// A run without options turns the caller away and keeps no log.
+TEST_F(DoorLogE2e, PlainRunKeepsNoLog) {
   door.write("DORINFO1.DEF",
              "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nTown\r\n1\r\n20\r\n33\r\n");
 
@@ -104,7 +106,8 @@ TEST_F(DoorLogE2e, ARunWithoutTheNewOptionsTurnsTheCallerAwayAndKeepsNoLog) {
   EXPECT_FALSE(door.exists("ZGAME.LOG"));
 }
 
-TEST_F(DoorLogE2e, ALocalSessionWithoutConfigurationStillOpensTheDialog) {
+// A local session without ZGAME.CFG still opens the configuration dialog.
+TEST_F(DoorLogE2e, LocalSessionOpensTheDialog) {
   bbs.write("node4/DOOR32.SYS", Door32With(1, "0"));
 
   // The sysop's console input ends before the first answer.
@@ -116,7 +119,8 @@ TEST_F(DoorLogE2e, ALocalSessionWithoutConfigurationStillOpensTheDialog) {
   EXPECT_FALSE(door.exists("ZGAME.CFG"));
 }
 
-TEST_F(DoorLogE2e, AWholeSessionWithAPurchaseLogsItsStartAndItsEndByQuitting) {
+// A whole session with a purchase logs its start, and its end by quitting.
+TEST_F(DoorLogE2e, SessionLogsStartAndQuit) {
   configure();
   bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
 
@@ -138,7 +142,7 @@ TEST_F(DoorLogE2e, AWholeSessionWithAPurchaseLogsItsStartAndItsEndByQuitting) {
                                                        "4 door end: exit 0, quit"}));
 }
 
-TEST_F(DoorLogE2e, ACallerWhoHangsUpEndsTheSessionWithCarrierLost) {
+TEST_F(DoorLogE2e, HangUpLogsCarrierLost) {
   configure();
   bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
 
@@ -152,7 +156,8 @@ TEST_F(DoorLogE2e, ACallerWhoHangsUpEndsTheSessionWithCarrierLost) {
                                                        "2 door end: exit 5, carrier lost"}));
 }
 
-TEST_F(DoorLogE2e, ARunTimeErrorReachesTheLogWhenStandardErrorIsTheCallersLine) {
+// A run-time error reaches the log when standard error is the caller's line.
+TEST_F(DoorLogE2e, RunTimeErrorReachesTheLog) {
   configure();
   bbs.write("node4/DOOR32.SYS", Door32With(9, "lots"));  // minutes left not a number
 
@@ -167,7 +172,8 @@ TEST_F(DoorLogE2e, ARunTimeErrorReachesTheLogWhenStandardErrorIsTheCallersLine) 
   EXPECT_EQ(events[0], "7 door end: exit 106, run-time error 106: " + bbs.file("node4/DOOR32.SYS") + ": not a number: lots");
 }
 
-TEST_F(DoorLogE2e, ASysopNoteReachesTheLogWhenTheCallerHoldsStandardError) {
+// A sysop note reaches the log when the caller holds standard error.
+TEST_F(DoorLogE2e, SysopNoteReachesTheLog) {
   configure();
   bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
   std::filesystem::remove(door.file("DEPOSIT.DAT"));
@@ -184,7 +190,8 @@ TEST_F(DoorLogE2e, ASysopNoteReachesTheLogWhenTheCallerHoldsStandardError) {
   EXPECT_EQ(events[2], "4 door end: exit 0, DEPOSIT.DAT missing");
 }
 
-TEST_F(DoorLogE2e, ALogThatCannotBeWrittenLeavesTheRunAsItWas) {
+// A log that cannot be written leaves the run as it was.
+TEST_F(DoorLogE2e, UnwritableLogKeepsTheRunAsIs) {
   configure();
   NodeDirectory twin;
   for (const char* name : {"ZGAME.CFG", "GAMEDATA.DAT", "TICKETS.DAT"}) twin.write(name, door.read(name));

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 #include "session/door_screens.h"
 
 namespace {
@@ -25,14 +25,11 @@ class DoorSessionE2e : public ::testing::Test {
   DoorSessionE2e() {
     node.write("DORINFO1.DEF",
                "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n42\r\n");
-    node.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0'));
-    node.write("GAMEDATA.DAT", Le32(7) + Le32(3) + Le32(1007) + Le32(1003));
+    node.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)}));
+    node.write("GAMEDATA.DAT", CounterBytes(7, 3, 1007, 1003));
     node.write("TICKETS.DAT", "");
-    std::string bank(151, '\x5a');
-    bank.replace(0, 9, Counted(8, "John Doe"));
-    bank.replace(40, 8, Le32(90) + Le32(900));
-    node.write("DEPOSIT.DAT", bank);
-    node.write("USERDATA.DAT", Counted(35, "John Doe") + Le32(1) + Le32(2) + Le32(3) + Le32(4) + Le32(0) + Le32(0));
+    node.write("DEPOSIT.DAT", BankBytes("John Doe", 90, 900, 0x5a, 0));
+    node.write("USERDATA.DAT", AccountBytes("John Doe", 1, 2, 3, 4, 0, 0));
   }
 
   std::map<std::string, std::string> files() const {
@@ -46,7 +43,8 @@ class DoorSessionE2e : public ::testing::Test {
   NodeDirectory node;
 };
 
-TEST_F(DoorSessionE2e, TheCallerSeesBannerAndMenuAndQuitsBackToTheBbs) {
+// The caller sees the banner and the menu, and quits back to the BBS.
+TEST_F(DoorSessionE2e, BannerMenuAndQuit) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
   EXPECT_EQ(caller.received(), kBanner + kLoading + MenuBytes("42"));
@@ -58,7 +56,7 @@ TEST_F(DoorSessionE2e, TheCallerSeesBannerAndMenuAndQuitsBackToTheBbs) {
   EXPECT_EQ(caller.received(), kBanner + kLoading + MenuBytes("42") + "q\r\n" + kBanner + kReturning);
 }
 
-TEST_F(DoorSessionE2e, InformationShowsTheScheduleAndTheRaffleSales) {
+TEST_F(DoorSessionE2e, InformationShowsScheduleAndSales) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
   const size_t menuEnd = caller.received().size();
@@ -95,7 +93,8 @@ TEST_F(DoorSessionE2e, InformationShowsTheScheduleAndTheRaffleSales) {
   EXPECT_EQ(caller.receivedSince(informationEnd).substr(0, 2 + kClear.size()), "\r\n" + kClear);
 }
 
-TEST_F(DoorSessionE2e, ACallerWhoHangsUpAtTheMenuEndsTheRunWithCarrierLostAndNoFileChanged) {
+// A caller who hangs up at the menu ends the run with carrier lost and no file changed.
+TEST_F(DoorSessionE2e, HangUpAtTheMenuChangesNoFile) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
   const auto before = files();
@@ -106,7 +105,7 @@ TEST_F(DoorSessionE2e, ACallerWhoHangsUpAtTheMenuEndsTheRunWithCarrierLostAndNoF
   EXPECT_EQ(files(), before);
 }
 
-TEST_F(DoorSessionE2e, ACallerWithoutABankAccountIsWarnedAndSentBack) {
+TEST_F(DoorSessionE2e, NoBankAccountIsWarnedAndSentBack) {
   node.write("DEPOSIT.DAT", "");
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Press ENTER to continue...")) << caller.received();
@@ -125,7 +124,8 @@ TEST_F(DoorSessionE2e, ACallerWithoutABankAccountIsWarnedAndSentBack) {
                                    kBanner + kReturning);
 }
 
-TEST_F(DoorSessionE2e, WithoutTheDropFileTheDoorReturnsAtOnceAndTellsOnlyTheSysop) {
+// Without the drop file the door returns at once and tells only the sysop.
+TEST_F(DoorSessionE2e, MissingDropFileTellsOnlyTheSysop) {
   std::filesystem::remove(node.file("DORINFO1.DEF"));
   CallerConnection caller(node.path());
 

@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,23 +21,17 @@
 #include "draw/bulletin_ansi.h"
 #include "e2e/harness.h"
 #include "e2e/local_today.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
-std::string Concat(std::initializer_list<std::string> parts) {
-  std::string all;
-  for (const std::string& part : parts) all += part;
-  return all;
-}
-
 // Every game drawn tonight; the raffles with prices, so their pots show.
-std::string ConfigBytes(const Today& today) {
-  const auto weekday = static_cast<char>(today.weekday);
-  const auto date = static_cast<char>(today.day);
-  std::string config{weekday, date, weekday, date, weekday, date};
-  for (int kind = 1; kind <= 5; ++kind) config += Price(0, 0, 0, 0);
-  return config + Price(10, 20, 100, 200) + Price(3, 30, 40, 400);
+Bytes ConfigBytes(const Today& today) {
+  const auto weekday = static_cast<uint8_t>(today.weekday);
+  const auto date = static_cast<uint8_t>(today.day);
+  Bytes config{weekday, date, weekday, date, weekday, date};
+  for (int kind = 1; kind <= 5; ++kind) Append(config, PriceBytes(0, 0, 0, 0));
+  return Cat({config, PriceBytes(10, 20, 100, 200), PriceBytes(3, 30, 40, 400)});
 }
 
 // Two weekly raffle tickets sold and three monthly ones; the draw picks 1001 and 1002, then
@@ -46,15 +40,15 @@ constexpr const char* kRandom = "1 2  1 2 3  4 5 6  7 8 9  0 1 2 3 4  5 6 7 8 9"
 
 void WriteTonightsNode(const NodeDirectory& node, const Today& today) {
   node.write("ZGAME.CFG", ConfigBytes(today));
-  node.write("GAMEDATA.DAT", Le32(2) + Le32(3) + Le32(1002) + Le32(1003));
+  node.write("GAMEDATA.DAT", CounterBytes(2, 3, 1002, 1003));
   node.write("TICKETS.DAT",
-             Concat({TicketBytes("Dan", 1, 1, 0, 1, 10, "123"), TicketBytes("Rev", 1, 1, 0, 1, 10, "321"),
-                     TicketBytes("J\x81rgen", 1, 1, 0, 1, 10, "123"), TicketBytes("Seen", 2, 1, 0, 1, 10, "123"),
-                     TicketBytes("Gone", 5, 1, 0, 1, 10, "123"), TicketBytes("Wes", 1, 2, 0, 1, 10, "456"),
-                     TicketBytes("Mona", 1, 3, 0, 1, 10, "000"), TicketBytes("Jack", 1, 4, 0, 1, 10, "01234"),
-                     TicketBytes("Rafe", 1, 6, 1000, 10, 20, ""), TicketBytes("Dee", 1, 6, 1001, 10, 20, ""),
-                     TicketBytes("Mo", 1, 7, 1000, 3, 30, ""), TicketBytes("Mia", 1, 7, 1001, 3, 30, ""),
-                     TicketBytes("Max", 1, 7, 1002, 3, 30, "")}));
+             Cat({TicketBytes("Dan", 1, 1, 0, 1, 10, "123"), TicketBytes("Rev", 1, 1, 0, 1, 10, "321"),
+                  TicketBytes("J\x81rgen", 1, 1, 0, 1, 10, "123"), TicketBytes("Seen", 2, 1, 0, 1, 10, "123"),
+                  TicketBytes("Gone", 5, 1, 0, 1, 10, "123"), TicketBytes("Wes", 1, 2, 0, 1, 10, "456"),
+                  TicketBytes("Mona", 1, 3, 0, 1, 10, "000"), TicketBytes("Jack", 1, 4, 0, 1, 10, "01234"),
+                  TicketBytes("Rafe", 1, 6, 1000, 10, 20, ""), TicketBytes("Dee", 1, 6, 1001, 10, 20, ""),
+                  TicketBytes("Mo", 1, 7, 1000, 3, 30, ""), TicketBytes("Mia", 1, 7, 1001, 3, 30, ""),
+                  TicketBytes("Max", 1, 7, 1002, 3, 30, "")}));
 }
 
 const std::vector<std::string> kConsole{"Please wait...Deleting Old Tickets...",
@@ -110,7 +104,8 @@ RunResult DrawRun(const NodeDirectory& node) {
   return result;
 }
 
-TEST(DrawBulletin, ANightOfEveryGameShowsTheNumbersTheWinnersAndThePots) {
+// A night of every game shows the numbers, the winners and the pots.
+TEST(DrawBulletin, ShowsNumbersWinnersAndPots) {
   NodeDirectory node;
   const Today today = LocalToday();
   WriteTonightsNode(node, today);
@@ -127,7 +122,8 @@ TEST(DrawBulletin, ANightOfEveryGameShowsTheNumbersTheWinnersAndThePots) {
   EXPECT_FALSE(node.exists("DRAWTXT!.TMP"));
 }
 
-TEST(DrawBulletin, ABulletinThatCannotBeWrittenLeavesTheRunsEndAsOnAnyNight) {
+// A bulletin that cannot be written leaves the run's end as on any night.
+TEST(DrawBulletin, UnwritableBulletinEndsAsUsual) {
   NodeDirectory node;
   const Today today = LocalToday();
   WriteTonightsNode(node, today);
@@ -140,13 +136,13 @@ TEST(DrawBulletin, ABulletinThatCannotBeWrittenLeavesTheRunsEndAsOnAnyNight) {
   std::vector<std::string> expected = kConsole;
   expected.insert(expected.end() - 1, "Bulletin DRAW.TXT not written: run-time error 5: DRAWTXT!.TMP: Is a directory");
   EXPECT_EQ(OutputLines(result.output), expected);
-  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+  EXPECT_EQ(node.readBytes("GAMEDATA.DAT"), CounterBytes(0, 0, 1000, 1000));
   EXPECT_EQ(bulletin_test::StrippedOfWellFormedEscapes(node.read("DRAW.ANS")), TonightsBulletin(today));
 }
 
 // The run is killed the moment it starts the plain file: whatever it managed by then,
 // DRAW.TXT holds last night's bulletin or tonight's, each whole.
-TEST(DrawBulletin, ARunKilledWhileWritingTheBulletinLeavesOneWholeBulletin) {
+TEST(DrawBulletin, KilledRunLeavesOneWholeBulletin) {
   NodeDirectory node;
   const Today today = LocalToday();
   WriteTonightsNode(node, today);
@@ -200,7 +196,7 @@ TEST(DrawBulletin, ARunKilledWhileWritingTheBulletinLeavesOneWholeBulletin) {
   const std::string text = node.read("DRAW.TXT");
   EXPECT_TRUE(text == lastNight || text == TonightsBulletin(today)) << text;
   // The lottery's files were settled before the bulletin was begun.
-  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+  EXPECT_EQ(node.readBytes("GAMEDATA.DAT"), CounterBytes(0, 0, 1000, 1000));
 }
 
 }  // namespace

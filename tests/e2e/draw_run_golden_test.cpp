@@ -13,19 +13,19 @@
 
 #include "e2e/harness.h"
 #include "e2e/local_today.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
 // Weekly Pick 3, monthly JackPOT and both raffles tonight; monthly Pick 3 and weekly
 // JackPOT another day. Prices only matter to the raffle pots.
-std::string ConfigBytes(const Today& today) {
-  const auto tonight = static_cast<char>(today.weekday);
-  const auto tomorrow = static_cast<char>((today.weekday + 1) % 7);
-  const auto thisDate = static_cast<char>(today.day);
-  const auto otherDate = static_cast<char>(today.day % 28 + 1);
-  std::string config{tonight, otherDate, tomorrow, thisDate, tonight, thisDate};
-  for (int kind = 1; kind <= 7; ++kind) config += Price(kind, 10 * kind, 100 + kind, 1000 + kind);
+Bytes ConfigBytes(const Today& today) {
+  const auto tonight = static_cast<uint8_t>(today.weekday);
+  const auto tomorrow = static_cast<uint8_t>((today.weekday + 1) % 7);
+  const auto thisDate = static_cast<uint8_t>(today.day);
+  const auto otherDate = static_cast<uint8_t>(today.day % 28 + 1);
+  Bytes config{tonight, otherDate, tomorrow, thisDate, tonight, thisDate};
+  for (int kind = 1; kind <= 7; ++kind) Append(config, PriceBytes(kind, 10 * kind, 100 + kind, 1000 + kind));
   return config;
 }
 
@@ -77,21 +77,21 @@ const std::vector<std::string>& Names() {
   return names;
 }
 
-std::string TicketsFixture() {
+Bytes TicketsFixture() {
   const std::vector<Shape>& shapes = Shapes();
   const std::vector<std::string>& names = Names();
-  std::string tickets;
+  Bytes tickets;
   for (std::size_t i = 0; i < shapes.size() * names.size(); ++i) {
     const Shape& shape = shapes[i % shapes.size()];
     const std::string& name = names[i % names.size()];
     if (name == kClampedName) {
-      std::string record = TicketBytes("Length byte past the field's end...", shape.state, shape.kind,
-                                       shape.raffleNumber, shape.kind, 10 * shape.kind, shape.numbers);
-      record[0] = static_cast<char>(200);
-      tickets += record;
+      Bytes record = TicketBytes("Length byte past the field's end...", shape.state, shape.kind, shape.raffleNumber,
+                                 shape.kind, 10 * shape.kind, shape.numbers);
+      record[0] = 200;
+      Append(tickets, record);
     } else {
-      tickets += TicketBytes(name, shape.state, shape.kind, shape.raffleNumber, shape.kind, 10 * shape.kind,
-                             shape.numbers);
+      Append(tickets, TicketBytes(name, shape.state, shape.kind, shape.raffleNumber, shape.kind, 10 * shape.kind,
+                                  shape.numbers));
     }
   }
   return tickets;
@@ -114,11 +114,12 @@ void ExpectGolden(const std::string& name, const std::string& actual) {
                 << " now); the new bytes are in " << saved;
 }
 
-TEST(DrawRunGolden, ReportAndTicketFileAreTheRecordedBytes) {
+// The report and the ticket file are the recorded bytes.
+TEST(DrawRunGolden, MatchesTheRecordedBytes) {
   NodeDirectory node;
   const Today today = LocalToday();
   node.write("ZGAME.CFG", ConfigBytes(today));
-  node.write("GAMEDATA.DAT", Le32(3) + Le32(2) + Le32(1003) + Le32(1002));
+  node.write("GAMEDATA.DAT", CounterBytes(3, 2, 1003, 1002));
   node.write("TICKETS.DAT", TicketsFixture());
 
   setenv("ZGAME_TEST_RANDOM", "1 0 1 2 3 4 5 6 7 8 9 1 3 5 7 9 2 4 6 8 0", 1);
@@ -130,7 +131,7 @@ TEST(DrawRunGolden, ReportAndTicketFileAreTheRecordedBytes) {
   EXPECT_EQ(result.errors, "");
   ExpectGolden("draw_run_console.txt", result.output);
   ExpectGolden("draw_run_TICKETS.DAT", node.read("TICKETS.DAT"));
-  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+  EXPECT_EQ(node.readBytes("GAMEDATA.DAT"), CounterBytes(0, 0, 1000, 1000));
 }
 
 }  // namespace

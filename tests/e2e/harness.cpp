@@ -86,7 +86,16 @@ void NodeDirectory::write(std::string_view name, std::string_view bytes) const {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+void NodeDirectory::write(std::string_view name, const std::vector<uint8_t>& bytes) const {
+  write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::string NodeDirectory::read(std::string_view name) const { return ReadWhole(file(name)); }
+
+std::vector<uint8_t> NodeDirectory::readBytes(std::string_view name) const {
+  const std::string bytes = read(name);
+  return {bytes.begin(), bytes.end()};
+}
 
 bool NodeDirectory::exists(std::string_view name) const { return std::filesystem::exists(file(name)); }
 

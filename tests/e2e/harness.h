@@ -2,6 +2,7 @@
 // Runs the built zgame as a BBS would: in a node directory, with a caller on a socket pair,
 // or with its standard streams from and to files, and reports its exit code.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@ class NodeDirectory {
   const std::string& path() const { return path_; }
   std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
   void write(std::string_view name, std::string_view bytes) const;
+  void write(std::string_view name, const std::vector<uint8_t>& bytes) const;
   std::string read(std::string_view name) const;  // whole file; empty when missing
+  std::vector<uint8_t> readBytes(std::string_view name) const;  // read(), as the records' bytes
   bool exists(std::string_view name) const;
 
  private:

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
 #include "e2e/tmux_pane.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -18,11 +18,8 @@ TEST(LocalSession, TheSysopPlaysOnHisOwnTerminal) {
   NodeDirectory node;
   node.write("DORINFO1.DEF",
              "Test BBS\r\nSysop\r\nOne\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nSYSOP\r\nSpringfield\r\n1\r\n255\r\n42\r\n");
-  node.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0'));
-  std::string bank(151, '\0');
-  bank.replace(0, 10, Counted(9, "Joe Sysop"));
-  bank.replace(40, 8, Le32(90) + Le32(900));
-  node.write("DEPOSIT.DAT", bank);
+  node.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)}));
+  node.write("DEPOSIT.DAT", BankBytes("Joe Sysop", 90, 900, 0, 0));
   const std::string exitFile = node.file("exit-code");
 
   TmuxPane pane("cd " + Quoted(node.path()) + " && LC_ALL=C.UTF-8 " + Quoted(ZGAME_BINARY) + "; echo $? > " +

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 #include "session/door_screens.h"
 #include "zgame_version.h"
 
@@ -41,11 +41,11 @@ const std::string kDorinfo =
 class MultiNodeE2e : public ::testing::Test {
  protected:
   MultiNodeE2e() {
-    door.write("ZGAME.CFG", std::string{3, 9, 5, 15, 0, 28} + std::string(112, '\0'));
-    door.write("GAMEDATA.DAT", Le32(7) + Le32(3) + Le32(1007) + Le32(1003));
+    door.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)}));
+    door.write("GAMEDATA.DAT", CounterBytes(7, 3, 1007, 1003));
     door.write("TICKETS.DAT", "");
-    door.write("DEPOSIT.DAT", BankRecord("John Doe", 90, 900, '\x5a') + BankRecord("Mary Ann Smith", 9, 90, '\x5b') +
-                                  BankRecord("Pete Ross", 1, 10, '\x5c'));
+    door.write("DEPOSIT.DAT", Cat({BankBytes("John Doe", 90, 900, 0x5a, 0), BankBytes("Mary Ann Smith", 9, 90, 0x5b, 0),
+                                   BankBytes("Pete Ross", 1, 10, 0x5c, 0)}));
     std::filesystem::create_directory(bbs.file("node2"));
     std::filesystem::create_directory(bbs.file("node3"));
   }
@@ -54,7 +54,8 @@ class MultiNodeE2e : public ::testing::Test {
   NodeDirectory door;
 };
 
-TEST_F(MultiNodeE2e, EachDropFileFormatIsReadFromTheNodeDirectoryAndTheDataFromTheDoorDirectory) {
+// Each drop file format is read from the node directory, and the data from the door directory.
+TEST_F(MultiNodeE2e, DropFileFromNodeDataFromDoor) {
   struct Case {
     const char* dropFile;
     std::string bytes;
@@ -79,13 +80,14 @@ TEST_F(MultiNodeE2e, EachDropFileFormatIsReadFromTheNodeDirectoryAndTheDataFromT
     caller.send("q");
     EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
-    EXPECT_EQ(door.read("USERDATA.DAT"), Counted(35, c.callerName) + std::string(24, '\0'));
+    EXPECT_EQ(door.readBytes("USERDATA.DAT"), AccountBytes(c.callerName));
     EXPECT_EQ(FilesUnder(bbs.path()), bbsBefore);
     std::filesystem::remove(bbs.file(c.dropFile));
   }
 }
 
-TEST_F(MultiNodeE2e, NodeThreeReadsDorinfo3FromTheDoorDirectory) {
+// Node 3 reads DORINFO3.DEF from the door directory.
+TEST_F(MultiNodeE2e, NodeThreeReadsDorinfo3) {
   door.write("DORINFO1.DEF", kDorinfo);  // node 1's caller, who must not be served
   door.write("DORINFO3.DEF", std::string(kDorinfo).replace(kDorinfo.find("PETE\r\nROSS"), 10, "JOHN\r\nDOE "));
 
@@ -94,10 +96,11 @@ TEST_F(MultiNodeE2e, NodeThreeReadsDorinfo3FromTheDoorDirectory) {
   caller.send("q");
   EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
-  EXPECT_EQ(door.read("USERDATA.DAT"), Counted(35, "John Doe") + std::string(24, '\0'));
+  EXPECT_EQ(door.readBytes("USERDATA.DAT"), AccountBytes("John Doe"));
 }
 
-TEST_F(MultiNodeE2e, WithoutItsDropFileTheNodeNamesTheMissingFileToTheSysop) {
+// Without its drop file the node names the missing file to the sysop.
+TEST_F(MultiNodeE2e, MissingDropFileIsNamed) {
   door.write("DORINFO1.DEF", kDorinfo);
   const RunResult run = RunZgame(bbs.path(), {"--dir", door.path(), "--node", "2", "--dropfile", "node2/DOOR32.SYS"});
 
@@ -106,7 +109,7 @@ TEST_F(MultiNodeE2e, WithoutItsDropFileTheNodeNamesTheMissingFileToTheSysop) {
   EXPECT_EQ(run.errors, "Error.  " + bbs.path() + "/node2/DOOR32.SYS is missing!\n");
 }
 
-TEST_F(MultiNodeE2e, AMissingDoorDirectoryIsPathNotFound) {
+TEST_F(MultiNodeE2e, MissingDoorDirIsPathNotFound) {
   const RunResult run = RunZgame(bbs.path(), {"--dir", bbs.file("no-such-door"), "/P"});
 
   EXPECT_EQ(run.exitCode, 3);
@@ -114,7 +117,8 @@ TEST_F(MultiNodeE2e, AMissingDoorDirectoryIsPathNotFound) {
   EXPECT_EQ(FilesUnder(bbs.path()), (std::map<std::string, std::string>{}));
 }
 
-TEST(CommandLineE2e, HelpVersionAndUsageErrorsAnswerWithoutTouchingAFile) {
+// Help, version and usage errors answer without touching a file.
+TEST(CommandLineE2e, HelpVersionAndUsageTouchNoFile) {
   struct Case {
     std::vector<std::string> arguments;
     int exitCode;

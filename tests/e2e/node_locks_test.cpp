@@ -18,8 +18,8 @@
 
 #include "e2e/harness.h"
 #include "e2e/local_today.h"
-#include "e2e/node_bytes.h"
 #include "e2e/scripted_caller.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -67,19 +67,19 @@ bool WaitersBlockedOn(const std::string& path, int waiters) {
   return false;
 }
 
-const std::string kStranger = BankRecord("Jane Roe", 7, 70, '\x33');
+const Bytes kStranger = BankBytes("Jane Roe", 7, 70, 0x33, 0);
 
 void WriteCallersNode(const NodeDirectory& node) {
   node.write("DORINFO1.DEF",
              "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n60\r\n");
-  node.write("ZGAME.CFG", std::string{3, 15, 5, 20, 6, 28} + Price(5, 50, 100, 1000) + Price(0, 0, 0, 0) +
-                              Price(0, 0, 0, 0) + Price(0, 0, 0, 0) + Price(0, 0, 0, 0) + Price(0, 0, 0, 0) +
-                              Price(0, 0, 0, 0));
-  node.write("DEPOSIT.DAT", kStranger + BankRecord("John Doe", 100, 1000, '\x44'));
-  node.write("DEPOSIT.SEC", LimitRecord(20, 500, 5000, '\0'));
-  node.write("DEPOSIT.CFG", std::string(304, '\x55'));
-  node.write("GAMEDATA.DAT", Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
-  node.write("USERDATA.DAT", Counted(35, "John Doe") + std::string(24, '\0'));
+  node.write("ZGAME.CFG", Cat({{3, 15, 5, 20, 6, 28}, PriceBytes(5, 50, 100, 1000), PriceBytes(0, 0, 0, 0),
+                               PriceBytes(0, 0, 0, 0), PriceBytes(0, 0, 0, 0), PriceBytes(0, 0, 0, 0),
+                               PriceBytes(0, 0, 0, 0), PriceBytes(0, 0, 0, 0)}));
+  node.write("DEPOSIT.DAT", Cat({kStranger, BankBytes("John Doe", 100, 1000, 0x44, 0)}));
+  node.write("DEPOSIT.SEC", LimitBytes(20, 500, 5000, 0, 0));
+  node.write("DEPOSIT.CFG", Bytes(304, 0x55));
+  node.write("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
+  node.write("USERDATA.DAT", AccountBytes("John Doe"));
   node.write("TICKETS.DAT", "");
 }
 
@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(HeldLocks, ASaleWaitsFor,
                                          HeldLockCase{"TheCallersBankRecord", "DEPOSIT.DAT", 151, 151}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_P(ASaleWaitsFor, ItTellsTheCallerOnceAndSellsWhenTheLockIsLetGo) {
+// It tells the caller once, and sells when the lock is let go.
+TEST_P(ASaleWaitsFor, TellsOnceAndSellsOnRelease) {
   NodeDirectory node;
   WriteCallersNode(node);
   ScriptedCaller caller(node);
@@ -114,7 +115,7 @@ TEST_P(ASaleWaitsFor, ItTellsTheCallerOnceAndSellsWhenTheLockIsLetGo) {
   ASSERT_TRUE(other.held());
   caller.after("Correct? [y,n]: ", "y");
   ASSERT_TRUE(caller.connection().waitFor("Please wait...\r\n")) << caller.connection().received();
-  EXPECT_EQ(node.read("DEPOSIT.DAT"), kStranger + BankRecord("John Doe", 100, 1000, '\x44'));
+  EXPECT_EQ(node.readBytes("DEPOSIT.DAT"), Cat({kStranger, BankBytes("John Doe", 100, 1000, 0x44, 0)}));
   EXPECT_EQ(node.read("TICKETS.DAT"), "");
 
   other.release();
@@ -126,29 +127,29 @@ TEST_P(ASaleWaitsFor, ItTellsTheCallerOnceAndSellsWhenTheLockIsLetGo) {
   const std::string& received = caller.connection().received();
   EXPECT_EQ(received.find("Please wait..."), received.rfind("Please wait..."));
   EXPECT_NE(received.find("Please wait...\r\n\x1b[31;1mTicket Sold."), std::string::npos) << received;
-  EXPECT_EQ(node.read("DEPOSIT.DAT"), kStranger + BankRecord("John Doe", 95, 950, '\x44'));
-  EXPECT_EQ(node.read("TICKETS.DAT"), TicketBytes("John Doe", 1, 1, 0, 5, 50, "123"));
-  EXPECT_EQ(node.read("USERDATA.DAT"), Counted(35, "John Doe") + Le32(5) + Le32(0) + Le32(50) + std::string(12, '\0'));
+  EXPECT_EQ(node.readBytes("DEPOSIT.DAT"), Cat({kStranger, BankBytes("John Doe", 95, 950, 0x44, 0)}));
+  EXPECT_EQ(node.readBytes("TICKETS.DAT"), TicketBytes("John Doe", 1, 1, 0, 5, 50, "123"));
+  EXPECT_EQ(node.readBytes("USERDATA.DAT"), AccountBytes("John Doe", 5, 0, 50));
 }
 
 // Tonight is the weekly raffle's draw and no other game's.
-std::string RaffleTonightConfig(const Today& today) {
-  const char later = static_cast<char>((today.weekday + 1) % 7);
-  const char notToday = static_cast<char>(today.day % 28 + 1);
-  std::string config{later, notToday, later, notToday, static_cast<char>(today.weekday), notToday};
+Bytes RaffleTonightConfig(const Today& today) {
+  const auto later = static_cast<uint8_t>((today.weekday + 1) % 7);
+  const auto notToday = static_cast<uint8_t>(today.day % 28 + 1);
+  Bytes config{later, notToday, later, notToday, static_cast<uint8_t>(today.weekday), notToday};
   for (int kind = 1; kind <= 7; ++kind)
-    config += kind == 6 ? Price(10, 20, 100, 200) : Price(0, 0, 0, 0);
+    Append(config, kind == 6 ? PriceBytes(10, 20, 100, 200) : PriceBytes(0, 0, 0, 0));
   return config;
 }
 
 // Two scheduled runs started at once, while a session holds the lock: the second waits for
 // the first and finds tonight's raffle settled, so one winner is paid and logged once.
-TEST(DrawRuns, TwoStartedAtOnceRunOneAfterTheOther) {
+TEST(DrawRuns, TwoAtOnceRunInTurn) {
   NodeDirectory node;
   const Today today = LocalToday();
   node.write("ZGAME.CFG", RaffleTonightConfig(today));
-  node.write("GAMEDATA.DAT", Le32(1) + Le32(0) + Le32(1001) + Le32(1000));
-  const std::string tickets = TicketBytes("Gone", 3, 1, 0, 1, 1, "111") + TicketBytes("Rafe", 1, 6, 1000, 10, 20, "");
+  node.write("GAMEDATA.DAT", CounterBytes(1, 0, 1001, 1000));
+  const Bytes tickets = Cat({TicketBytes("Gone", 3, 1, 0, 1, 1, "111"), TicketBytes("Rafe", 1, 6, 1000, 10, 20, "")});
   node.write("TICKETS.DAT", tickets);
   HeldRange session(node.file("GAMEDATA.DAT"), kGameLockByte, 1);
   ASSERT_TRUE(session.held());
@@ -158,13 +159,13 @@ TEST(DrawRuns, TwoStartedAtOnceRunOneAfterTheOther) {
   ASSERT_TRUE(WaitersBlockedOn(node.file("GAMEDATA.DAT"), 1));
   runs.push_back(std::make_unique<CallerConnection>(node.path(), std::vector<std::string>{"/P"}));
   ASSERT_TRUE(WaitersBlockedOn(node.file("GAMEDATA.DAT"), 2));
-  EXPECT_EQ(node.read("TICKETS.DAT"), tickets);  // no purge before the lock is had
+  EXPECT_EQ(node.readBytes("TICKETS.DAT"), tickets);  // no purge before the lock is had
   session.release();
   for (auto& run : runs) EXPECT_EQ(run->wait(), 0) << run->errors();
   if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the runs";
 
-  EXPECT_EQ(node.read("TICKETS.DAT"), TicketBytes("Rafe", 4, 6, 1000, 1 * 10 + 100, 1 * 20 + 200, ""));
-  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+  EXPECT_EQ(node.readBytes("TICKETS.DAT"), TicketBytes("Rafe", 4, 6, 1000, 1 * 10 + 100, 1 * 20 + 200, ""));
+  EXPECT_EQ(node.readBytes("GAMEDATA.DAT"), CounterBytes(0, 0, 1000, 1000));
   const std::string log = node.read("WINNERS.LOG");
   const std::string winner = LongDateOf(today) + ": WINNER : Rafe: Weekly Raffle : TicketNumber: 1000";
   ASSERT_NE(log.find(winner), std::string::npos) << log;

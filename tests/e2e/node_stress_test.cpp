@@ -22,7 +22,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/local_today.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -63,13 +63,13 @@ std::string CallerName(int node) { return "Caller " + std::string(1, static_cast
 
 // Tonight draws the daily Pick 3, the weekly Super JackPOT and the weekly raffle, and the
 // monthly raffle where today's date can be a draw date.
-std::string ConfigTonight(const Today& today) {
-  const char weekday = static_cast<char>(today.weekday);
-  const char date = static_cast<char>(today.day <= 28 ? today.day : 1);
-  std::string config{weekday, date, weekday, date, weekday, date};
+Bytes ConfigTonight(const Today& today) {
+  const auto weekday = static_cast<uint8_t>(today.weekday);
+  const auto date = static_cast<uint8_t>(today.day <= 28 ? today.day : 1);
+  Bytes config{weekday, date, weekday, date, weekday, date};
   for (int kind = 1; kind <= 7; ++kind) {
     const int32_t minutes = kMinutePrice.count(kind) ? kMinutePrice.at(kind) : 0;
-    config += Price(minutes, minutes * kKbPerMinute, kPrizeMinutes, kPrizeKbytes);
+    Append(config, PriceBytes(minutes, minutes * kKbPerMinute, kPrizeMinutes, kPrizeKbytes));
   }
   return config;
 }
@@ -82,16 +82,17 @@ std::string Door32(int node) {
 
 void WriteDoorDirectory(const NodeDirectory& door, const Today& today) {
   door.write("ZGAME.CFG", ConfigTonight(today));
-  std::string bank;
-  for (int node = 1; node <= kNodes; ++node) bank += BankRecord(CallerName(node), kStartMinutes, kStartKbytes, '\x44');
+  Bytes bank;
+  for (int node = 1; node <= kNodes; ++node)
+    Append(bank, BankBytes(CallerName(node), kStartMinutes, kStartKbytes, 0x44, 0));
   door.write("DEPOSIT.DAT", bank);
-  door.write("DEPOSIT.SEC", LimitRecord(20, 2000000000, 2000000000, '\0'));
-  door.write("DEPOSIT.CFG", std::string(304, '\x55'));
-  std::string old;
-  for (int i = 0; i < kOldTickets; ++i) old += TicketBytes(kOldCaller, 2, 1, 0, 1, 10, "999");
+  door.write("DEPOSIT.SEC", LimitBytes(20, 2000000000, 2000000000, 0, 0));
+  door.write("DEPOSIT.CFG", Bytes(304, 0x55));
+  Bytes old;
+  for (int i = 0; i < kOldTickets; ++i) Append(old, TicketBytes(kOldCaller, 2, 1, 0, 1, 10, "999"));
   for (int node = 1; node <= kNodes; ++node)
     for (int i = 0; i < (Reviews(node) ? kEarlierWins : 0); ++i)
-      old += TicketBytes(CallerName(node), 4, kEarlierWinsKind, 0, 0, 0, "777");
+      Append(old, TicketBytes(CallerName(node), 4, kEarlierWinsKind, 0, 0, 0, "777"));
   door.write("TICKETS.DAT", old);
 }
 
@@ -344,8 +345,8 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
 
   const int32_t weeklyOpen = CheckRaffle(tickets, 6, true, faults);
   const int32_t monthlyOpen = CheckRaffle(tickets, 7, today.day <= 28, faults);
-  const std::string counters = door.read("GAMEDATA.DAT");
-  if (counters != Le32(weeklyOpen) + Le32(monthlyOpen) + Le32(1000 + weeklyOpen) + Le32(1000 + monthlyOpen))
+  const Bytes counters = door.readBytes("GAMEDATA.DAT");
+  if (counters != CounterBytes(weeklyOpen, monthlyOpen, 1000 + weeklyOpen, 1000 + monthlyOpen))
     faults.push_back("GAMEDATA.DAT does not count the open raffle periods (" + std::to_string(weeklyOpen) + ", " +
                      std::to_string(monthlyOpen) + ")");
 
@@ -365,7 +366,7 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   if (lines != loggedOwners) faults.push_back(std::to_string(lines - loggedOwners) + " WINNERS.LOG lines of no caller");
   if (logged(kOldCaller) != 0 || inState[kOldCaller][4] != 0) faults.push_back(kOldCaller + " won an old ticket");
 
-  std::string bank;
+  Bytes bank;
   std::string accounts;
   for (int node = 1; node <= kNodes; ++node) {
     const std::string name = CallerName(node);
@@ -385,12 +386,12 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
                        std::to_string(buyer.movedKbytes()) + " KBytes, not one of each after each round but the last");
     const int32_t wonMinutes = credited * kPrizeMinutes;
     const int32_t wonKbytes = credited * kPrizeKbytes;
-    bank += BankRecord(name, kStartMinutes - spent + buyer.movedMinutes(),
-                       kStartKbytes - spent * kKbPerMinute + buyer.movedKbytes(), '\x44');
-    accounts += Counted(35, name) + Le32(spent) + Le32(wonMinutes) + Le32(spent * kKbPerMinute) + Le32(wonKbytes) +
-                Le32(wonMinutes - buyer.movedMinutes()) + Le32(wonKbytes - buyer.movedKbytes());
+    Append(bank, BankBytes(name, kStartMinutes - spent + buyer.movedMinutes(),
+                           kStartKbytes - spent * kKbPerMinute + buyer.movedKbytes(), 0x44, 0));
+    accounts += Text(AccountBytes(name, spent, wonMinutes, spent * kKbPerMinute, wonKbytes,
+                                  wonMinutes - buyer.movedMinutes(), wonKbytes - buyer.movedKbytes()));
   }
-  if (door.read("DEPOSIT.DAT") != bank)
+  if (door.readBytes("DEPOSIT.DAT") != bank)
     faults.push_back("DEPOSIT.DAT balances are not the start less the prices and plus the moves");
   // Each caller's account once, in whichever order the nodes first bound them.
   const std::string userdata = door.read("USERDATA.DAT");
@@ -410,7 +411,8 @@ std::string Joined(const std::vector<std::string>& faults) {
   return all;
 }
 
-TEST(EightNodes, BuyingWhileDrawsRunLoseAndDoubleNothing) {
+// Buying while draws run loses and doubles nothing.
+TEST(EightNodes, NothingLostOrDoubled) {
   const Today today = LocalToday();
   const std::vector<std::string> faults = StressFaults(ZGAME_BINARY, today);
   if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
@@ -420,7 +422,7 @@ TEST(EightNodes, BuyingWhileDrawsRunLoseAndDoubleNothing) {
 // Without the locks the same run goes wrong somewhere (a ticket lost by a purge, a raffle
 // number given twice, a counter off); which fault, and in which run, is chance, so a few
 // runs are allowed for the first one.
-TEST(EightNodes, WithoutTheLocksTheChecksFindAFault) {
+TEST(EightNodes, WithoutLocksChecksFindAFault) {
   const Today today = LocalToday();
   std::vector<std::string> faults;
   for (int run = 0; run < 5 && faults.empty(); ++run) faults = StressFaults(ZGAME_UNLOCKED_BINARY, today);

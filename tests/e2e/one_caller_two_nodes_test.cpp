@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
@@ -163,25 +163,23 @@ std::string Door32(int node) {
          "\r\n20\r\n600\r\n1\r\n" + std::to_string(node) + "\r\n";
 }
 
-std::string Account(int32_t won, int32_t balance) {
-  return Counted(35, kCaller) + Le32(0) + Le32(won) + Le32(0) + Le32(0) + Le32(balance) + Le32(0);
-}
+Bytes Account(int32_t won, int32_t balance) { return AccountBytes(kCaller, 0, won, 0, 0, balance, 0); }
 
-std::string WonTickets(uint8_t state) {
-  std::string tickets;
-  for (int i = 0; i < kWonTickets; ++i) tickets += TicketBytes(kCaller, state, 1, 0, 1, 10, "123");
+Bytes WonTickets(uint8_t state) {
+  Bytes tickets;
+  for (int i = 0; i < kWonTickets; ++i) Append(tickets, TicketBytes(kCaller, state, 1, 0, 1, 10, "123"));
   return tickets;
 }
 
 void WriteDoorDirectory(const NodeDirectory& door) {
-  std::string config{3, 15, 5, 20, 6, 28};
-  config += Price(1, 10, kPrizeMinutes, 0);
-  for (int kind = 2; kind <= 7; ++kind) config += Price(0, 0, 0, 0);
+  Bytes config{3, 15, 5, 20, 6, 28};
+  Append(config, PriceBytes(1, 10, kPrizeMinutes, 0));
+  for (int kind = 2; kind <= 7; ++kind) Append(config, PriceBytes(0, 0, 0, 0));
   door.write("ZGAME.CFG", config);
-  door.write("DEPOSIT.DAT", BankRecord(kCaller, kStartBank, 1000, '\x44'));
-  door.write("DEPOSIT.SEC", LimitRecord(20, 1000000, 1000000, '\0'));
-  door.write("DEPOSIT.CFG", std::string(304, '\x55'));
-  door.write("GAMEDATA.DAT", Le32(0) + Le32(0) + Le32(1000) + Le32(1000));
+  door.write("DEPOSIT.DAT", BankBytes(kCaller, kStartBank, 1000, 0x44, 0));
+  door.write("DEPOSIT.SEC", LimitBytes(20, 1000000, 1000000, 0, 0));
+  door.write("DEPOSIT.CFG", Bytes(304, 0x55));
+  door.write("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
   door.write("USERDATA.DAT", Account(kStartWon, kStartBalance));
   door.write("TICKETS.DAT", WonTickets(4));  // won, not yet credited
 }
@@ -251,9 +249,9 @@ std::vector<std::string> SameCallerFaults(const std::string& binary) {
   if (const int code = moving.exitCode(); code != 0)
     faults.push_back("the moving session ended with " + std::to_string(code) + " " + moving.errors());
 
-  if (door.read("TICKETS.DAT") != WonTickets(5)) faults.push_back("not every won ticket is marked credited");
+  if (door.readBytes("TICKETS.DAT") != WonTickets(5)) faults.push_back("not every won ticket is marked credited");
   const int32_t credited = kWonTickets * kPrizeMinutes;
-  const std::string account = door.read("USERDATA.DAT");
+  const Bytes account = door.readBytes("USERDATA.DAT");
   if (account != Account(kStartWon + credited, kStartBalance + credited - moves)) {
     const auto at = [&account](std::size_t offset) {
       if (offset + 4 > account.size()) return std::string("none");
@@ -266,7 +264,7 @@ std::vector<std::string> SameCallerFaults(const std::string& binary) {
                      std::to_string(kStartBalance + credited - moves) + " after " + std::to_string(moves) +
                      " moves");
   }
-  if (door.read("DEPOSIT.DAT") != BankRecord(kCaller, kStartBank + moves, 1000, '\x44'))
+  if (door.readBytes("DEPOSIT.DAT") != BankBytes(kCaller, kStartBank + moves, 1000, 0x44, 0))
     faults.push_back("the bank record is not the start plus " + std::to_string(moves) + " minutes");
   return faults;
 }
@@ -277,7 +275,7 @@ std::string Joined(const std::vector<std::string>& faults) {
   return all;
 }
 
-TEST(OneCallerOnTwoNodes, CreditingAndTransferringAtOnceLoseNoMinute) {
+TEST(OneCallerOnTwoNodes, CreditAndTransferLoseNoMinute) {
   const std::vector<std::string> faults = SameCallerFaults(ZGAME_BINARY);
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }

@@ -9,12 +9,12 @@
 #include <string_view>
 
 #include "e2e/harness.h"
-#include "e2e/node_bytes.h"
 #include "e2e/scripted_caller.h"
+#include "fakes/record_bytes.h"
 
 namespace {
 
-std::string Ticket(uint8_t kind, int32_t raffleNumber, int32_t time, int32_t kb, std::string_view numbers) {
+Bytes Ticket(uint8_t kind, int32_t raffleNumber, int32_t time, int32_t kb, std::string_view numbers) {
   return TicketBytes("John Doe", 1, kind, raffleNumber, time, kb, numbers);
 }
 
@@ -22,15 +22,15 @@ TEST(PlayerGames, BuyReviewAndLookAtTheAccount) {
   NodeDirectory node;
   node.write("DORINFO1.DEF",
              "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nSpringfield\r\n1\r\n20\r\n60\r\n");
-  const std::string config = std::string{3, 15, 5, 20, 6, 28} + Price(5, 50, 100, 1000) + Price(1, 10, 0, 0) +
-                             Price(1, 10, 0, 0) + Price(2, 20, 0, 0) + Price(2, 20, 0, 0) + Price(3, 30, 0, 0) +
-                             Price(4, 40, 0, 0);
+  const Bytes config = Cat({{3, 15, 5, 20, 6, 28}, PriceBytes(5, 50, 100, 1000), PriceBytes(1, 10, 0, 0),
+                            PriceBytes(1, 10, 0, 0), PriceBytes(2, 20, 0, 0), PriceBytes(2, 20, 0, 0),
+                            PriceBytes(3, 30, 0, 0), PriceBytes(4, 40, 0, 0)});
   ASSERT_EQ(config.size(), 118u);
   node.write("ZGAME.CFG", config);
-  const std::string stranger = BankRecord("Jane Roe", 7, 70, '\x33');
-  node.write("DEPOSIT.DAT", stranger + BankRecord("John Doe", 100, 1000, '\x44'));
-  node.write("DEPOSIT.SEC", LimitRecord(20, 500, 5000, '\0'));
-  node.write("DEPOSIT.CFG", std::string(304, '\x55'));
+  const Bytes stranger = BankBytes("Jane Roe", 7, 70, 0x33, 0);
+  node.write("DEPOSIT.DAT", Cat({stranger, BankBytes("John Doe", 100, 1000, 0x44, 0)}));
+  node.write("DEPOSIT.SEC", LimitBytes(20, 500, 5000, 0, 0));
+  node.write("DEPOSIT.CFG", Bytes(304, 0x55));
 
   ScriptedCaller caller(node);
   caller.after("Select:", "p");
@@ -65,10 +65,10 @@ TEST(PlayerGames, BuyReviewAndLookAtTheAccount) {
                           "\x1b[36;1mTotal KBytes spent on tickets\x1b[0m\x1b[36m...\x1b[31;1m80\x1b[36m KByte(s)\r\n"),
             std::string::npos);
 
-  EXPECT_EQ(node.read("DEPOSIT.DAT"), stranger + BankRecord("John Doe", 92, 920, '\x44'));
-  EXPECT_EQ(node.read("GAMEDATA.DAT"), Le32(1) + Le32(0) + Le32(1001) + Le32(1000));
-  EXPECT_EQ(node.read("TICKETS.DAT"), Ticket(1, 0, 5, 50, "123") + Ticket(6, 1000, 3, 30, ""));
-  EXPECT_EQ(node.read("USERDATA.DAT"), Counted(35, "John Doe") + Le32(8) + Le32(0) + Le32(80) + Le32(0) + Le32(0) + Le32(0));
+  EXPECT_EQ(node.readBytes("DEPOSIT.DAT"), Cat({stranger, BankBytes("John Doe", 92, 920, 0x44, 0)}));
+  EXPECT_EQ(node.readBytes("GAMEDATA.DAT"), CounterBytes(1, 0, 1001, 1000));
+  EXPECT_EQ(node.readBytes("TICKETS.DAT"), Cat({Ticket(1, 0, 5, 50, "123"), Ticket(6, 1000, 3, 30, "")}));
+  EXPECT_EQ(node.readBytes("USERDATA.DAT"), AccountBytes("John Doe", 8, 0, 80, 0, 0, 0));
   EXPECT_FALSE(node.exists("BANKBOOK.DAT"));
 }
 

@@ -17,25 +17,20 @@
 #include "draw/bulletin_ansi.h"
 #include "e2e/harness.h"
 #include "e2e/local_today.h"
-#include "e2e/node_bytes.h"
 #include "e2e/scripted_caller.h"
+#include "fakes/record_bytes.h"
 #include "session/door_screens.h"
 
 namespace {
 
-std::string Ticket(uint8_t state, uint8_t kind, int32_t raffleNumber, int32_t minutes, int32_t kbytes,
-                   std::string_view numbers) {
+Bytes Ticket(uint8_t state, uint8_t kind, int32_t raffleNumber, int32_t minutes, int32_t kbytes,
+             std::string_view numbers) {
   return TicketBytes("John Doe", state, kind, raffleNumber, minutes, kbytes, numbers);
 }
 
-std::string Account(int32_t timeSpent, int32_t timeWon, int32_t kbSpent, int32_t kbWon, int32_t timeBalance,
-                    int32_t kbBalance) {
-  return Counted(35, "John Doe") + Le32(timeSpent) + Le32(timeWon) + Le32(kbSpent) + Le32(kbWon) + Le32(timeBalance) +
-         Le32(kbBalance);
-}
-
-std::string Counters(int32_t weeklySold, int32_t monthlySold, int32_t weeklyNext, int32_t monthlyNext) {
-  return Le32(weeklySold) + Le32(monthlySold) + Le32(weeklyNext) + Le32(monthlyNext);
+Bytes Account(int32_t timeSpent, int32_t timeWon, int32_t kbSpent, int32_t kbWon, int32_t timeBalance,
+              int32_t kbBalance) {
+  return AccountBytes("John Doe", timeSpent, timeWon, kbSpent, kbWon, timeBalance, kbBalance);
 }
 
 std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
@@ -45,8 +40,8 @@ std::string DateStampOf(const Today& today) {
 }
 
 // A bankbook entry of John Doe; "##:##" in the text stands for the clock of the transfer.
-std::string BankbookEntry(const Today& today, std::string_view text) {
-  return Counted(35, "John Doe") + Counted(8, DateStampOf(today)) + Counted(75, text);
+Bytes BankbookEntry(const Today& today, std::string_view text) {
+  return BankbookBytes("John Doe", DateStampOf(today), text);
 }
 
 // `expected` with each '#' replaced by the digit that `actual` holds there (a '#' facing a
@@ -106,7 +101,8 @@ std::string RoadBulletin(const Today& today, int tomorrow, int date, const std::
          weekly + "Monthly Super JackPOT" + monthly + "Monthly Raffle" + monthly + "\r\n" + rule + "\r\n";
 }
 
-TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
+// From the sale through the draw into the bank, and out of the ticket file.
+TEST(RoadOfATicket, FromSaleToPurge) {
   NodeDirectory node;
   const Today today = LocalToday();
   const char tomorrow = static_cast<char>((today.weekday + 1) % 7);
@@ -124,22 +120,23 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
   ASSERT_EQ(configured.exitCode, 0) << configured.errors;
   EXPECT_NE(configured.output.find("Configuration complete."), std::string::npos) << configured.output;
 
-  const auto date = static_cast<char>(notToday);
+  const auto later = static_cast<uint8_t>(tomorrow);
+  const auto date = static_cast<uint8_t>(notToday);
   std::map<std::string, std::string> files = {
-      {"ZGAME.CFG", std::string{tomorrow, date, tomorrow, date, static_cast<char>(today.weekday), date} +
-                        Price(5, 50, 100, 1000) + Price(6, 60, 200, 2000) + Price(7, 70, 300, 3000) +
-                        Price(8, 80, 400, 4000) + Price(9, 90, 500, 5000) + Price(3, 30, 20, 200) +
-                        Price(4, 40, 40, 400)},
-      {"GAMEDATA.DAT", Counters(0, 0, 1000, 1000)},
+      {"ZGAME.CFG", Text(Cat({{later, date, later, date, static_cast<uint8_t>(today.weekday), date},
+                              PriceBytes(5, 50, 100, 1000), PriceBytes(6, 60, 200, 2000), PriceBytes(7, 70, 300, 3000),
+                              PriceBytes(8, 80, 400, 4000), PriceBytes(9, 90, 500, 5000), PriceBytes(3, 30, 20, 200),
+                              PriceBytes(4, 40, 40, 400)}))},
+      {"GAMEDATA.DAT", Text(CounterBytes(0, 0, 1000, 1000))},
       {"TICKETS.DAT", ""},
   };
   ExpectNodeFiles(node, files, "the configuration");
 
   // The bank door's files: another caller before John Doe, and limits for level 10 before
   // John Doe's level 20, so the wrong record or level would show.
-  const std::string stranger = BankRecord("Jane Roe", 7, 70, '\x33');
-  files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 100, 1000, '\x44');
-  files["DEPOSIT.SEC"] = LimitRecord(10, 1000, 10000, '\x66') + LimitRecord(20, 150, 1500, '\x77');
+  const Bytes stranger = BankBytes("Jane Roe", 7, 70, 0x33, 0);
+  files["DEPOSIT.DAT"] = Text(Cat({stranger, BankBytes("John Doe", 100, 1000, 0x44, 0)}));
+  files["DEPOSIT.SEC"] = Text(Cat({LimitBytes(10, 1000, 10000, 0x66, 0x66), LimitBytes(20, 150, 1500, 0x77, 0x77)}));
   std::string bankConfig(304, '\0');
   for (std::size_t i = 0; i < bankConfig.size(); ++i) bankConfig[i] = static_cast<char>(i * 7 + 1);
   files["DEPOSIT.CFG"] = bankConfig;
@@ -167,10 +164,10 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(caller.connection().wait(), 0) << caller.connection().errors();
   }
-  files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 92, 920, '\x44');
-  files["GAMEDATA.DAT"] = Counters(1, 0, 1001, 1000);
-  files["TICKETS.DAT"] = Ticket(1, 1, 0, 5, 50, "472") + Ticket(1, 6, 1000, 3, 30, "");
-  files["USERDATA.DAT"] = Account(8, 0, 80, 0, 0, 0);
+  files["DEPOSIT.DAT"] = Text(Cat({stranger, BankBytes("John Doe", 92, 920, 0x44, 0)}));
+  files["GAMEDATA.DAT"] = Text(CounterBytes(1, 0, 1001, 1000));
+  files["TICKETS.DAT"] = Text(Cat({Ticket(1, 1, 0, 5, 50, "472"), Ticket(1, 6, 1000, 3, 30, "")}));
+  files["USERDATA.DAT"] = Text(Account(8, 0, 80, 0, 0, 0));
   ExpectNodeFiles(node, files, "the sale");
 
   // Tonight's draw: weekly raffle random(1) = 0 gives 1000, then the 19 digits, the daily
@@ -184,8 +181,8 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
                                       "John Doe - Daily Pick 3 - 472 - Winner!", "John Doe - Weekly Raffle - Winner!",
                                       "Done!"}));
   // The raffle pot: one ticket's price plus the configured extra prize.
-  files["TICKETS.DAT"] = Ticket(4, 1, 0, 5, 50, "472") + Ticket(4, 6, 1000, 1 * 3 + 20, 1 * 30 + 200, "");
-  files["GAMEDATA.DAT"] = Counters(0, 0, 1000, 1000);
+  files["TICKETS.DAT"] = Text(Cat({Ticket(4, 1, 0, 5, 50, "472"), Ticket(4, 6, 1000, 1 * 3 + 20, 1 * 30 + 200, "")}));
+  files["GAMEDATA.DAT"] = Text(CounterBytes(0, 0, 1000, 1000));
   const std::string longDate = LongDateOf(today);
   files["WINNERS.LOG"] = "DAZIZevude v1.0 log file created at ##:##:## on " + longDate + "\r\n" +
                          std::string(80, '\xc4') + "\r\n" + longDate +
@@ -220,17 +217,17 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
         kPressEnter + "\r\n" + kClear;
     EXPECT_NE(caller.connection().received().find(review), std::string::npos) << caller.connection().received();
   }
-  files["TICKETS.DAT"] = Ticket(5, 1, 0, 5, 50, "472") + Ticket(5, 6, 1000, 23, 230, "");
-  files["USERDATA.DAT"] = Account(8, 100 + 23, 80, 1000 + 230, 123, 1230);
+  files["TICKETS.DAT"] = Text(Cat({Ticket(5, 1, 0, 5, 50, "472"), Ticket(5, 6, 1000, 23, 230, "")}));
+  files["USERDATA.DAT"] = Text(Account(8, 100 + 23, 80, 1000 + 230, 123, 1230));
   ExpectNodeFiles(node, files, "the review");
 
   // The call after: the caller moves 40 of the 58 minutes that level 20 leaves room for,
   // then hangs up at the KBytes question. The minutes have left the lottery account and
   // reached the bank, and the bankbook says so.
   const std::string rule(70, '\xc4');
-  const std::string minutesEntries =
-      BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 40 minute(s).") +
-      BankbookEntry(today, " [Account Balance] 132 minute(s) 920 Kbyte(s)") + BankbookEntry(today, rule);
+  const Bytes minutesEntries = Cat(
+      {BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 40 minute(s)."),
+       BankbookEntry(today, " [Account Balance] 132 minute(s) 920 Kbyte(s)"), BankbookEntry(today, rule)});
   {
     ScriptedCaller caller(node);
     caller.after("Select:", "t");
@@ -261,9 +258,9 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
         kPressEnter + "\r\n" + "\x1b[0m\x1b[36m" + kbytesQuestion;
     EXPECT_NE(caller.connection().received().find(transfer), std::string::npos) << caller.connection().received();
   }
-  files["USERDATA.DAT"] = Account(8, 100 + 23, 80, 1000 + 230, 123 - 40, 1230);
-  files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 92 + 40, 920, '\x44');
-  files["BANKBOOK.DAT"] = minutesEntries;
+  files["USERDATA.DAT"] = Text(Account(8, 100 + 23, 80, 1000 + 230, 123 - 40, 1230));
+  files["DEPOSIT.DAT"] = Text(Cat({stranger, BankBytes("John Doe", 92 + 40, 920, 0x44, 0)}));
+  files["BANKBOOK.DAT"] = Text(minutesEntries);
   ExpectNodeFiles(node, files, "the minutes transfer and the hang-up");
 
   // He calls again, leaves the minutes where they are (18 would fit) and moves 500 of the
@@ -287,12 +284,12 @@ TEST(RoadOfATicket, FromTheSaleThroughTheDrawIntoTheBankAndOutOfTheTicketFile) {
       EXPECT_NE(received.find(line), std::string::npos) << line << "\nnot in:\n" << received;
     EXPECT_EQ(received.find("Time has been transferred."), std::string::npos) << received;
   }
-  files["USERDATA.DAT"] = Account(8, 100 + 23, 80, 1000 + 230, 123 - 40, 1230 - 500);
-  files["DEPOSIT.DAT"] = stranger + BankRecord("John Doe", 92 + 40, 920 + 500, '\x44');
-  files["BANKBOOK.DAT"] =
-      minutesEntries +
-      BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 500 KByte(s).") +
-      BankbookEntry(today, " [Account Balance] 132 minute(s) 1420 Kbyte(s)") + BankbookEntry(today, rule);
+  files["USERDATA.DAT"] = Text(Account(8, 100 + 23, 80, 1000 + 230, 123 - 40, 1230 - 500));
+  files["DEPOSIT.DAT"] = Text(Cat({stranger, BankBytes("John Doe", 92 + 40, 920 + 500, 0x44, 0)}));
+  files["BANKBOOK.DAT"] = Text(Cat(
+      {minutesEntries,
+       BankbookEntry(today, "[" + DateStampOf(today) + " - ##:##] DAZIZevude Lottery Games - Transfer In 500 KByte(s)."),
+       BankbookEntry(today, " [Account Balance] 132 minute(s) 1420 Kbyte(s)"), BankbookEntry(today, rule)}));
   ExpectNodeFiles(node, files, "the KBytes transfer");
 
   // The next night: the purge drops both credited tickets; no raffle ticket was sold, so

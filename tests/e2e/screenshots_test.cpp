@@ -38,7 +38,8 @@ uint32_t BigEndian32(const std::string& bytes, size_t at) {
   return value;
 }
 
-TEST(Screenshots, TheScriptGivesTheCommittedScreensAndAnEightyByTwentyFivePictureOfEach) {
+// The script gives the committed screens, and an 80 by 25 picture of each.
+TEST(Screenshots, ScriptGivesTheCommittedScreens) {
   for (const char* tool : {"ansilove", "faketime", "tmux", "iconv"})
     if (Shell(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " is not installed";
   NodeDirectory out;

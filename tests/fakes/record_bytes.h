@@ -40,6 +40,9 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
   return all;
 }
 
+// For a file built record by record in a loop.
+inline void Append(Bytes& bytes, const Bytes& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+
 // TICKETS.DAT record, 57 bytes.
 inline Bytes TicketBytes(std::string_view owner, uint8_t state, uint8_t kind, int32_t raffleNumber, int32_t minutes,
                          int32_t kbytes, std::string_view numbers) {
@@ -55,7 +58,8 @@ inline Bytes AccountBytes(std::string_view name, int32_t timeSpent = 0, int32_t 
 }
 
 // DEPOSIT.DAT record, 151 bytes. Every byte the lottery does not interpret is a pattern
-// seeded by `seed` and rising by `step`, so a write that touches one shows.
+// seeded by `seed` and rising by `step` (0: all of them `seed`), so a write that touches
+// one shows.
 inline Bytes BankBytes(std::string_view name, int32_t timeBalance, int32_t kbBalance, uint8_t seed = 0x40,
                        uint8_t step = 7) {
   Bytes bytes(151);
@@ -69,9 +73,17 @@ inline Bytes BankBytes(std::string_view name, int32_t timeBalance, int32_t kbBal
   return bytes;
 }
 
-// DEPOSIT.SEC record, 61 bytes.
-inline Bytes LimitBytes(int32_t securityLevel, int32_t maxTime, int32_t maxKb) {
-  return Cat({Le32(securityLevel), Bytes(16, 0xA5), Le32(maxTime), Le32(maxKb), Bytes(33, 0x5A)});
+// DEPOSIT.SEC record, 61 bytes; the 16 bytes after the level are `fill`, the 33 after the
+// limits `tailFill`.
+inline Bytes LimitBytes(int32_t securityLevel, int32_t maxTime, int32_t maxKb, uint8_t fill = 0xA5,
+                        uint8_t tailFill = 0x5A) {
+  return Cat({Le32(securityLevel), Bytes(16, fill), Le32(maxTime), Le32(maxKb), Bytes(33, tailFill)});
+}
+
+// One game's four amounts in ZGAME.CFG, 16 bytes; the file is six schedule bytes and then
+// these for the seven games.
+inline Bytes PriceBytes(int32_t timeCost, int32_t kbCost, int32_t timePrize, int32_t kbPrize) {
+  return Cat({Le32(timeCost), Le32(kbCost), Le32(timePrize), Le32(kbPrize)});
 }
 
 // BANKBOOK.DAT entry, 121 bytes.
