@@ -10,10 +10,6 @@
 
 namespace {
 
-std::vector<uint8_t> CountersBytes(int32_t weeklySold, int32_t monthlySold, int32_t weeklyNext, int32_t monthlyNext) {
-  return RecordBytes(16).int32(0, weeklySold).int32(4, monthlySold).int32(8, weeklyNext).int32(12, monthlyNext);
-}
-
 TicketRecord NewTicket(GameKind kind, std::string_view numbers = "") {
   TicketRecord ticket;
   ticket.owner = "Test Caller ";
@@ -38,7 +34,7 @@ std::vector<uint8_t> TicketBytes(uint8_t kind, int32_t raffleNumber, std::string
 class AppendTicketTest : public testing::Test {
  protected:
   AppendTicketTest() {
-    WriteFileBytes("GAMEDATA.DAT", CountersBytes(0, 0, 1000, 1000));
+    WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     WriteFileBytes("TICKETS.DAT", {});
   }
   void TearDown() override { FailFileOperationAfter(0); }
@@ -60,7 +56,7 @@ TEST_F(AppendTicketTest, RaffleNumbersFrom1000) {
   EXPECT_EQ(second.raffleNumber, 1001);
   EXPECT_EQ(monthly.raffleNumber, 1000);
   EXPECT_EQ(counters, (RaffleCounters{2, 1, 1002, 1001}));
-  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CountersBytes(2, 1, 1002, 1001));
+  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CounterBytes(2, 1, 1002, 1001));
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({TicketBytes(6, 1000, ""), TicketBytes(6, 1001, ""),
                                                TicketBytes(7, 1000, "")}));
 }
@@ -71,21 +67,21 @@ TEST_F(AppendTicketTest, ResetStartsAgainAt1000) {
   TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
   AppendTicket(ticket, counters);
   EXPECT_EQ(ticket.raffleNumber, 1000);
-  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CountersBytes(1, 4, 1001, 1004));
+  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CounterBytes(1, 4, 1001, 1004));
 }
 
 // Every kind rewrites the counters from memory.
 TEST_F(AppendTicketTest, CountersFromMemory) {
   // What the file holds is not read back: the copy in memory is what counts.
-  WriteFileBytes("GAMEDATA.DAT", CountersBytes(9, 9, 1009, 1009));
+  WriteFileBytes("GAMEDATA.DAT", CounterBytes(9, 9, 1009, 1009));
   counters = RaffleCounters{3, 5, 1003, 1005};
   for (const GameKind kind : {GameKind::DailyPick3, GameKind::WeeklyPick3, GameKind::MonthlyPick3,
                               GameKind::WeeklySuperJackpot, GameKind::MonthlySuperJackpot}) {
-    WriteFileBytes("GAMEDATA.DAT", CountersBytes(9, 9, 1009, 1009));
+    WriteFileBytes("GAMEDATA.DAT", CounterBytes(9, 9, 1009, 1009));
     TicketRecord ticket = NewTicket(kind, "123");
     AppendTicket(ticket, counters);
     EXPECT_EQ(ticket.raffleNumber, 0);
-    EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CountersBytes(3, 5, 1003, 1005)) << "kind " << int(kind);
+    EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CounterBytes(3, 5, 1003, 1005)) << "kind " << int(kind);
   }
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT").size(), 5 * 57u);
 }
@@ -121,7 +117,7 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
   for (int step = 1;; ++step) {
     ASSERT_LT(step, 50) << "AppendTicket never finished";
     TemporaryDirectory run;
-    WriteFileBytes("GAMEDATA.DAT", CountersBytes(0, 0, 1000, 1000));
+    WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     WriteFileBytes("TICKETS.DAT", {});
     RaffleCounters memory{0, 0, 1000, 1000};
     TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
@@ -136,7 +132,7 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
     }
     FailFileOperationAfter(0);
 
-    const bool countersWritten = ReadFileBytes("GAMEDATA.DAT") == CountersBytes(1, 0, 1001, 1000);
+    const bool countersWritten = ReadFileBytes("GAMEDATA.DAT") == CounterBytes(1, 0, 1001, 1000);
     const bool ticketWritten = ReadFileBytes("TICKETS.DAT") == TicketBytes(6, 1000, "");
     if (ticketWritten) {
       EXPECT_TRUE(countersWritten) << "step " << step;
