@@ -33,7 +33,11 @@ RecordFile OpenScratch(Platform& platform) {
   platform.console.writePlain("Please wait...Deleting Old Tickets...");
   platform.console.writeLineEnd();
   RecordFile::Create(kPurgeScratchFile, TicketRecord::kSize).close();
-  return RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);
+  RecordFile scratch = RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);
+  // The new file must be on disk before its rename; flushing it as it grows keeps that
+  // wait from adding the whole file's flush to the run.
+  scratch.syncWhileWriting();
+  return scratch;
 }
 
 }  // namespace
