@@ -205,7 +205,8 @@ TEST_F(ConfigureGamesTest, OpeningScreen) {
   EXPECT_EQ(screen().cursorRow(), 13);
 }
 
-TEST_F(ConfigureGamesTest, WeekdayTakesOnlyTheDigitsZeroToSix) {
+// A weekday takes only the digits 0 to 6.
+TEST_F(ConfigureGamesTest, WeekdayOnlyZeroToSix) {
   press("79x\r-" + kAltB + kUp + "5");
 
   EXPECT_EQ(run(), exit_code::kCtrlBreak);
@@ -269,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"UpArrowEndsTheFieldLikeEnter", kEsc + "7" + kUp, 7, {kQ4, kChoice + " 7", "", kQ5}}),
     [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ConfigureGamesTest, RefusedDateComesBackWithTwentyEightInTheField) {
+// A refused date comes back with 28 in the field.
+TEST_F(ConfigureGamesTest, RefusedDateShows28) {
   press("000" + kEnter);
 
   EXPECT_EQ(run(), exit_code::kCtrlBreak);
@@ -328,7 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Time cost (number of minutes): 8", 8}),
     [](const ::testing::TestParamInfo<AmountCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ConfigureGamesTest, FirstRunWritesEveryAnswerAtItsOffset) {
+// A first run writes every answer at its offset.
+TEST_F(ConfigureGamesTest, AnswersAtTheirOffsets) {
   const std::array<std::string, 28> amounts = DistinctAmounts();
   pressAnswers(kWeekdayAnswers, kDateAnswers, amounts);
 
@@ -339,7 +342,8 @@ TEST_F(ConfigureGamesTest, FirstRunWritesEveryAnswerAtItsOffset) {
   EXPECT_TRUE(fake.keyboard.exhausted());
 }
 
-TEST_F(ConfigureGamesTest, EnterEverywhereRewritesTheSameFile) {
+// Enter at every question rewrites the same file.
+TEST_F(ConfigureGamesTest, EnterRewritesTheSame) {
   WriteFileBytes("ZGAME.CFG", kDistinctFile);
   door.config = DecodeGameConfig(std::span<const uint8_t, GameConfig::kSize>(kDistinctFile.data(), GameConfig::kSize));
   press(kWeekdayAnswers + std::string(31, '\r'));
@@ -360,7 +364,8 @@ TEST_F(ConfigureGamesTest, ReplacesALongerFile) {
   EXPECT_EQ(ReadFileBytes("ZGAME.CFG"), kDistinctFile);
 }
 
-TEST_F(ConfigureGamesTest, InputEndingBeforeTheLastAnswerWritesNoFile) {
+// Input ending before the last answer writes no file.
+TEST_F(ConfigureGamesTest, EarlyEndWritesNoFile) {
   const std::array<std::string, 28> amounts = DistinctAmounts();
   press(kWeekdayAnswers);
   for (const std::string& date : kDateAnswers) press(kEsc + date + kEnter);
@@ -373,7 +378,8 @@ TEST_F(ConfigureGamesTest, InputEndingBeforeTheLastAnswerWritesNoFile) {
   EXPECT_EQ(door.config.price(GameKind::MonthlyRaffle).timePrize, -27) << "the answers so far are only in memory";
 }
 
-TEST_F(ConfigureGamesTest, InputEndingEarlyLeavesTheExistingFileAlone) {
+// Input ending early leaves the existing file alone.
+TEST_F(ConfigureGamesTest, EarlyEndKeepsTheFile) {
   WriteFileBytes("ZGAME.CFG", kDistinctFile);
   door.config = DecodeGameConfig(std::span<const uint8_t, GameConfig::kSize>(kDistinctFile.data(), GameConfig::kSize));
   press("111" + kEsc + "2" + kEnter + kEsc + "3" + kEnter + kEsc + "4" + kEnter + kEsc + "777" + kEnter);
@@ -384,7 +390,8 @@ TEST_F(ConfigureGamesTest, InputEndingEarlyLeavesTheExistingFileAlone) {
   EXPECT_EQ(ReadFileBytes("ZGAME.CFG"), kDistinctFile);
 }
 
-TEST_F(ConfigureGamesTest, AFileThatCannotBeCreatedIsARunTimeError) {
+// A file that cannot be created is a run-time error.
+TEST_F(ConfigureGamesTest, CannotCreateIsAnError) {
   std::filesystem::create_directory("ZGAME.CFG");
   pressAnswers(kWeekdayAnswers, kDateAnswers, DistinctAmounts());
 

@@ -56,7 +56,7 @@ class DoorOutputTest : public testing::Test {
   Platform& platform = fake.platform;
 };
 
-TEST_F(DoorOutputTest, SendTextWithAnsiKeepsTheColours) {
+TEST_F(DoorOutputTest, AnsiTextKeepsColours) {
   SendText(platform, 1, true, "\x1b[36;1mHello\x1b[0m!");
   EXPECT_EQ(fake.line.sent(), "\x1b[36;1mHello\x1b[0m!");
   EXPECT_EQ(screen.rowTextTrimmed(1), "Hello!");
@@ -66,14 +66,15 @@ TEST_F(DoorOutputTest, SendTextWithAnsiKeepsTheColours) {
   EXPECT_EQ(screen.cursorRow(), 1);
 }
 
-TEST_F(DoorOutputTest, SendTextWithoutAnsiStripsBothChannels) {
+TEST_F(DoorOutputTest, NoAnsiStripsBothChannels) {
   SendText(platform, 1, false, "\x1b[36;1mHello\x1b[0m!");
   EXPECT_EQ(fake.line.sent(), "Hello!");
   EXPECT_EQ(screen.rowTextTrimmed(1), "Hello!");
   EXPECT_EQ(screen.cell(1, 1).attribute, kGrey);
 }
 
-TEST_F(DoorOutputTest, SendLineEndsBothChannelsWithCrLf) {
+// SendLine ends both channels with CR LF.
+TEST_F(DoorOutputTest, SendLineEndsWithCrLf) {
   SendLine(platform, 1, true, "\x1b[31mHi");
   SendLine(platform, 1, false, "\x1b[31mHo");
   SendLine(platform, 1, false, "");
@@ -86,7 +87,8 @@ TEST_F(DoorOutputTest, SendLineEndsBothChannelsWithCrLf) {
   EXPECT_EQ(screen.cursorRow(), 4);
 }
 
-TEST_F(DoorOutputTest, PortZeroWritesOnlyTheLocalScreen) {
+// Port zero writes only the local screen.
+TEST_F(DoorOutputTest, PortZeroIsLocalOnly) {
   SendText(platform, 0, true, "\x1b[36;1mHello");
   SendLine(platform, 0, true, " there");
   ClearScreen(platform, 0);
@@ -96,7 +98,7 @@ TEST_F(DoorOutputTest, PortZeroWritesOnlyTheLocalScreen) {
   EXPECT_EQ(screen.cell(1, 1).attribute, kGrey);
 }
 
-TEST_F(DoorOutputTest, ClearScreenIgnoresTheAnsiFlag) {
+TEST_F(DoorOutputTest, ClearIgnoresTheAnsiFlag) {
   Caller caller(platform);
   caller.session.commPort = 1;
   caller.session.ansi = false;
@@ -129,7 +131,7 @@ class WatchingDriver : public FossilDriver {
   const Screen& screen_;
 };
 
-TEST_F(DoorOutputTest, TheRemoteSideIsWrittenFirst) {
+TEST_F(DoorOutputTest, RemoteIsWrittenFirst) {
   WatchingDriver driver(fake.line, screen);
   Platform watched{driver, fake.console, fake.clock, fake.random, fake.idler};
   SendText(watched, 1, true, "abc");
@@ -159,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LocalWriteLineTest,
                                          LineEndCase{254, 1, 4},     // CR only
                                          LineEndCase{255, 16, 4}));  // no line end
 
-TEST_F(DoorOutputTest, LocalOutputGoesThroughTheAnsiInterpreter) {
+// Local output goes through the ANSI interpreter.
+TEST_F(DoorOutputTest, LocalOutputIsInterpreted) {
   WriteLocalAnsi(platform, "\x1b[31m");
   WriteLocalAnsiChar(platform, 'R');
   WriteLocalAnsiChar(platform, 0x04);

@@ -112,7 +112,8 @@ TEST(FossilTest, SendTextAndSendLine) {
   EXPECT_EQ(fake.line.sent(), std::string("\r\na\0\x1b\xffok\r\n", 10));
 }
 
-TEST(FossilTest, MissingDriverTellsTheSysopAndEndsWithOne) {
+// A missing driver is told to the sysop, and the run ends with 1.
+TEST(FossilTest, MissingDriverEndsWithOne) {
   FakePlatform fake;
   fake.line.driverLoaded = false;
   fake.screen().moveCursor(1, 5);

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"HighByteIsNotALetter", 0xE1, "\xC1"sv, KeyFold::kUpper, std::nullopt}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
-TEST(WaitChoiceTest, PassesOverKeysNotOfferedWithoutEchoAndKeepsTheKeyAsTyped) {
+// Keys not offered are passed over without echo; the chosen key is kept as typed.
+TEST(WaitChoiceTest, SkipsUnofferedKeys) {
   FakePlatform fake;
   Caller caller{fake.platform};
   caller.session.commPort = 1;

@@ -47,7 +47,8 @@ class KeyWaitTest : public testing::Test {
   Screen& screen = fake.screen();
 };
 
-TEST_F(KeyWaitTest, IdleCallerIsWarnedAtTheThirdMinuteAndEndedAtTheFourth) {
+// An idle caller is warned at the third minute and ended at the fourth.
+TEST_F(KeyWaitTest, IdleWarnedThenEnded) {
   EXPECT_EQ(WaitForEnd(), exit_code::kTimeLimit);
 
   EXPECT_EQ(fake.line.sent(), "\r\n" + kWarning + "\r\n" + kTimeOut + "\r\n");
@@ -62,7 +63,7 @@ TEST_F(KeyWaitTest, IdleCallerIsWarnedAtTheThirdMinuteAndEndedAtTheFourth) {
   EXPECT_EQ(fake.idler.calls(), 4);
 }
 
-TEST_F(KeyWaitTest, EmptyPassIdlesUntilTheKeyComes) {
+TEST_F(KeyWaitTest, EmptyPassIdlesUntilAKey) {
   session.idleMinutes = 2;
   fake.line.type("A", 10000);
 
@@ -78,7 +79,8 @@ TEST_F(KeyWaitTest, EmptyPassIdlesUntilTheKeyComes) {
   EXPECT_EQ(fake.clock.milliseconds(), 10000);
 }
 
-TEST_F(KeyWaitTest, RemoteKeyAfterTheWarningKeepsTheCallerOn) {
+// A remote key after the idle warning keeps the caller on.
+TEST_F(KeyWaitTest, KeyAfterWarningKeepsCaller) {
   fake.line.type("a", kFirstMinuteChange + 2 * kMinute + 1000);
   WaitKey(caller);
   EXPECT_EQ(session.lastKey, 'a');
@@ -144,7 +146,8 @@ struct LocalKeyCase {
 
 class LocalKeyTest : public KeyWaitTest, public testing::WithParamInterface<LocalKeyCase> {};
 
-TEST_P(LocalKeyTest, ResetsTheIdleCountOnlyInALocalSession) {
+// A local key resets the idle count only in a local session.
+TEST_P(LocalKeyTest, ResetsIdleOnlyWhenLocal) {
   session.commPort = GetParam().port;
   session.idleMinutes = 2;
   fake.keyboard.press("b");
@@ -159,7 +162,8 @@ TEST_P(LocalKeyTest, ResetsTheIdleCountOnlyInALocalSession) {
 
 INSTANTIATE_TEST_SUITE_P(Sessions, LocalKeyTest, testing::Values(LocalKeyCase{1, 2}, LocalKeyCase{0, 0}));
 
-TEST_F(KeyWaitTest, SysopTypingDoesNotKeepARemoteCallerOn) {
+// The sysop typing does not keep a remote caller on.
+TEST_F(KeyWaitTest, SysopTypingIdlesRemote) {
   for (int i = 0; i < 5; ++i) fake.keyboard.press("x", i == 0 ? 30000 : kMinute);
   int keys = 0;
   EXPECT_EQ(ExitCodeOf([&] {
@@ -173,7 +177,8 @@ TEST_F(KeyWaitTest, SysopTypingDoesNotKeepARemoteCallerOn) {
   EXPECT_EQ(fake.clock.milliseconds(), kFirstMinuteChange + 3 * kMinute + 3000);
 }
 
-TEST_F(KeyWaitTest, SysopTypingKeepsALocalSessionOn) {
+// The sysop typing keeps a local session on.
+TEST_F(KeyWaitTest, SysopTypingKeepsLocal) {
   session.commPort = 0;
   for (int i = 0; i < 5; ++i) fake.keyboard.press("x", i == 0 ? 30000 : kMinute);
   for (int i = 0; i < 5; ++i) WaitKey(caller);
@@ -191,7 +196,8 @@ struct SysopMinutesCase {
 
 class SysopMinutesTest : public KeyWaitTest, public testing::WithParamInterface<SysopMinutesCase> {};
 
-TEST_P(SysopMinutesTest, ChangesTheMinutesWithinTheLimits) {
+// The sysop's keys change the minutes left within the limits.
+TEST_P(SysopMinutesTest, StaysWithinTheLimits) {
   session.minutesLeft = GetParam().start;
   fake.keyboard.pressExtended(GetParam().scanCode).press("x");
 
@@ -215,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Drop-file values outside the limits are pulled back to them.
                     SysopMinutesCase{30005, kUp, 30000, "30000"}, SysopMinutesCase{-3, kDown, 0, "00000"}));
 
-TEST_F(KeyWaitTest, DownAtZeroThenTheNextMinuteEnds) {
+TEST_F(KeyWaitTest, ZeroEndsAtTheNextMinute) {
   session.minutesLeft = 0;
   fake.keyboard.pressExtended(kDown);
   EXPECT_EQ(WaitForEnd(), exit_code::kTimeLimit);
@@ -223,7 +229,8 @@ TEST_F(KeyWaitTest, DownAtZeroThenTheNextMinuteEnds) {
   EXPECT_EQ(fake.clock.milliseconds(), kFirstMinuteChange + 3000);
 }
 
-TEST_F(KeyWaitTest, AltCDeliversADotThatIsNotALocalKey) {
+// Alt-C delivers a dot that is not a local key.
+TEST_F(KeyWaitTest, AltCIsADot) {
   fake.keyboard.pressExtended(kAltC);
   WaitKey(caller);
   EXPECT_EQ(session.lastKey, '.');
@@ -239,7 +246,8 @@ TEST_F(KeyWaitTest, OtherExtendedKeysAreIgnored) {
   EXPECT_EQ(fake.line.sent(), "");
 }
 
-TEST_F(KeyWaitTest, LocalKeyTakesThePlaceOfARemoteOneInTheSamePass) {
+// A local key takes the place of a remote one in the same pass.
+TEST_F(KeyWaitTest, LocalKeyWinsThePass) {
   fake.line.type("r", 1000);
   fake.keyboard.press("k", 1000);
   WaitKey(caller);
@@ -257,7 +265,8 @@ struct AltHCase {
 
 class AltHTest : public KeyWaitTest, public testing::WithParamInterface<AltHCase> {};
 
-TEST_P(AltHTest, HangsUpAndTheNextPassSeesTheCarrier) {
+// Alt-H hangs up, and the next pass sees whether the carrier went.
+TEST_P(AltHTest, HangUpSeenNextPass) {
   fake.line.hangUpAfterAttempts = GetParam().hangUpAfterAttempts;
   fake.keyboard.pressExtended(kAltH).press("x", 1000);
 
@@ -281,7 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
                     AltHCase{"NeverDrops", -1, kAttempt + kAttempt + kAttempt + "+++ATH0", 0}),
     [](const testing::TestParamInfo<AltHCase>& info) { return info.param.name; });
 
-TEST_F(KeyWaitTest, ReadLineEchoesLowerCaseAndKeepsTheCase) {
+// ReadLine echoes in lower case and keeps the case typed.
+TEST_F(KeyWaitTest, ReadLineEchoesLowerCase) {
   fake.line.type("ABC\r");
   EXPECT_EQ(ReadLine(caller, 5), "ABC");
   EXPECT_EQ(fake.line.sent(), "abc\x1b[0m\r\n");
@@ -292,13 +302,14 @@ TEST_F(KeyWaitTest, ReadLineEchoesLowerCaseAndKeepsTheCase) {
   EXPECT_EQ(screen.cursorRow(), 5);
 }
 
-TEST_F(KeyWaitTest, ReadLineTakesNoMoreThanTheMaximum) {
+TEST_F(KeyWaitTest, ReadLineStopsAtTheMaximum) {
   fake.line.type("ABCDEFG\r");
   EXPECT_EQ(ReadLine(caller, 5), "ABCDE");
   EXPECT_EQ(fake.line.sent(), "abcde\x1b[0m\r\n");
 }
 
-TEST_F(KeyWaitTest, ReadLineFromTheLocalKeyboardEchoesOnBothChannels) {
+// A line from the local keyboard echoes on both channels.
+TEST_F(KeyWaitTest, ReadLineLocalEchoesBoth) {
   fake.keyboard.press("Hi\r");
   EXPECT_EQ(ReadLine(caller, 5), "Hi");
   EXPECT_EQ(fake.line.sent(), "hi\x1b[0m\r\n");

@@ -49,7 +49,8 @@ struct MinutesCase {
 
 class StatusMinutesTest : public StatusLineTest, public testing::WithParamInterface<MinutesCase> {};
 
-TEST_P(StatusMinutesTest, ShowsFiveDigitsOfTheMinutesLeftText) {
+// Shows five digits of the minutes-left text.
+TEST_P(StatusMinutesTest, ShowsFiveDigits) {
   caller.session.minutesLeft = GetParam().minutesLeft;
   DrawStatusLine(caller);
   EXPECT_EQ(screen.rowText(24).substr(73, 5), GetParam().digits);
@@ -79,7 +80,8 @@ TEST_P(StatusNameTest, PadsTheNameToColumn61) {
 
 INSTANTIATE_TEST_SUITE_P(Names, StatusNameTest, testing::Values(NameCase{0, 60}, NameCase{35, 25}));
 
-TEST_F(StatusLineTest, CursorGoesBackAndColoursEndLightGreyOnBlack) {
+// The cursor goes back, and the colours end light grey on black.
+TEST_F(StatusLineTest, CursorBackGreyOnBlack) {
   screen.setForeground(14);
   screen.setBackground(2);
   screen.moveCursor(17, 9);

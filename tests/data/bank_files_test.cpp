@@ -25,7 +25,8 @@ class AddBankbookEntryTest : public testing::Test {
   FakeClock clock;  // 7 March 1996, 09:05:03
 };
 
-TEST_F(AddBankbookEntryTest, TheCurrentAccountGetsItsBalanceAndARule) {
+// The current account's entry gets its balance and a rule.
+TEST_F(AddBankbookEntryTest, CurrentAccountEntry) {
   AddBankbookEntry(clock, BankAccountOf("Test Caller", 25, 300), "Test Caller",
                    "DAZIZevude Lottery Games - Transfer In 5 minute(s).");
   EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"),
@@ -34,7 +35,8 @@ TEST_F(AddBankbookEntryTest, TheCurrentAccountGetsItsBalanceAndARule) {
                  EntryBytes("Test Caller", kRule)}));
 }
 
-TEST_F(AddBankbookEntryTest, ANameThatDiffersInAnyWayGetsTheEntryAlone) {
+// A name that differs in any way gets the entry alone.
+TEST_F(AddBankbookEntryTest, NameMustMatchExactly) {
   for (const char* stored : {"Test Caller ", "test caller", "Test Calle"}) {
     std::remove("BANKBOOK.DAT");
     AddBankbookEntry(clock, BankAccountOf(stored, 25, 300), "Test Caller", "Hi");
@@ -42,7 +44,8 @@ TEST_F(AddBankbookEntryTest, ANameThatDiffersInAnyWayGetsTheEntryAlone) {
   }
 }
 
-TEST_F(AddBankbookEntryTest, NegativeBalancesShowAMinusSign) {
+// Negative balances show a minus sign.
+TEST_F(AddBankbookEntryTest, NegativeBalances) {
   AddBankbookEntry(clock, BankAccountOf("Test Caller", -5, -2147483647 - 1), "Test Caller", "Hi");
   const std::vector<uint8_t> file = ReadFileBytes("BANKBOOK.DAT");
   ASSERT_EQ(file.size(), 3 * 121u);
@@ -50,14 +53,16 @@ TEST_F(AddBankbookEntryTest, NegativeBalancesShowAMinusSign) {
             EntryBytes("Test Caller", " [Account Balance] -5 minute(s) -2147483648 Kbyte(s)"));
 }
 
-TEST_F(AddBankbookEntryTest, LongTextsAreCutToTheirFields) {
+// Long texts are cut to their fields.
+TEST_F(AddBankbookEntryTest, LongTextsAreCut) {
   const std::string message(60, 'm');
   const std::string name = std::string(35, 'N') + "XYZ";
   AddBankbookEntry(clock, BankAccountOf("Somebody Else", 0, 0), name, message);
   EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes(std::string(35, 'N'), "[03-07-96 - 09:05] " + std::string(56, 'm')));
 }
 
-TEST_F(AddBankbookEntryTest, AppendsAtTheEndOfTheLastWholeEntry) {
+// Appends at the end of the last whole entry, over a partial one.
+TEST_F(AddBankbookEntryTest, AppendsAfterLastEntry) {
   const std::vector<uint8_t> older = RecordBytes(121).text(0, "Somebody").text(36, "01-01-96").text(45, "old");
   WriteFileBytes("bankbook.dat", Cat({older, std::vector<uint8_t>(50, 0xEE)}));
   clock.advance(60 * 1000);
@@ -84,7 +89,7 @@ class SteppingClock : public Clock {
 
 // Reads: the date field, then the text's date, then its time. Midnight falls between the
 // last two, so the text shows the old date with the new time, never a day ahead.
-TEST_F(AddBankbookEntryTest, TheTextReadsTheDateBeforeTheTime) {
+TEST_F(AddBankbookEntryTest, DateBeforeTime) {
   const DateTime beforeMidnight{1996, 3, 7, 4, 23, 59, 59, 99};
   const DateTime afterMidnight{1996, 3, 8, 5, 0, 0, 0, 0};
   SteppingClock stepping({beforeMidnight, beforeMidnight, afterMidnight});
@@ -92,7 +97,8 @@ TEST_F(AddBankbookEntryTest, TheTextReadsTheDateBeforeTheTime) {
   EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes("Test Caller", "[03-07-96 - 00:00] Hi"));
 }
 
-TEST(SaveBankAccountTest, ChangesOnlyTheBalancesOfTheCallersRecord) {
+// Only the balances of the caller's record change.
+TEST(SaveBankAccountTest, ChangesOnlyTheBalances) {
   TemporaryDirectory directory;
   std::vector<uint8_t> file(3 * 151);
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 13 + 5);

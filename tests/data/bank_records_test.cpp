@@ -17,7 +17,7 @@ std::vector<uint8_t> AliceAccountBytes() {
   return bytes;
 }
 
-TEST(BankAccountCodec, GoldenBytesSurviveUnchanged) {
+TEST(BankAccountCodec, GoldenBytesRoundTrip) {
   const std::vector<uint8_t> bytes = AliceAccountBytes();
   const BankAccountRecord account = DecodeBankAccount(Fixed<BankAccountRecord::kSize>(bytes));
   EXPECT_EQ(account.name(), "Alice");
@@ -26,7 +26,8 @@ TEST(BankAccountCodec, GoldenBytesSurviveUnchanged) {
   EXPECT_EQ(Vec(Encode(account)), bytes);
 }
 
-TEST(BankAccountCodec, SettingTheBalancesChangesOnlyTheirBytes) {
+// Setting the balances changes only their bytes.
+TEST(BankAccountCodec, SetBalances) {
   BankAccountRecord account = DecodeBankAccount(Fixed<BankAccountRecord::kSize>(AliceAccountBytes()));
   account.setTimeBalance(-1);
   account.setKbBalance(0x01020304);
@@ -37,7 +38,8 @@ TEST(BankAccountCodec, SettingTheBalancesChangesOnlyTheirBytes) {
   EXPECT_EQ(account.name(), "Alice");
 }
 
-TEST(BankAccountCodec, ANameLengthAbove39ReadsOnly39Characters) {
+// A name length above 39 reads only 39 characters.
+TEST(BankAccountCodec, NameLengthCappedAt39) {
   std::vector<uint8_t> bytes = AliceAccountBytes();
   bytes[0] = 200;
   std::fill(bytes.begin() + 1, bytes.begin() + 40, 'N');
@@ -71,7 +73,8 @@ TEST(BankbookEntryCodec, GoldenBytes) {
   EXPECT_EQ(Vec(Encode(entry)), kEntryBytes);
 }
 
-TEST(BankbookEntryCodec, LengthBytesAboveTheCapacityAreClamped) {
+// Length bytes above the capacity are clamped.
+TEST(BankbookEntryCodec, LengthsAreClamped) {
   std::vector<uint8_t> bytes = kEntryBytes;
   bytes[36] = 12;   // date: 8 at most
   bytes[45] = 255;  // text: 75 at most

@@ -21,7 +21,8 @@ class DoorLogTest : public testing::Test {
   FakeClock clock;  // 7 March 1996, 09:05:03
 };
 
-TEST_F(DoorLogTest, EachEventIsOneStampedLineAppendedToWhatIsThere) {
+// Each event is one stamped line, appended to what is there.
+TEST_F(DoorLogTest, OneStampedLinePerEvent) {
   {
     FILE* earlier = std::fopen("ZGAME.LOG", "wb");
     std::fputs("an earlier run\n", earlier);
@@ -41,14 +42,15 @@ TEST_F(DoorLogTest, EachEventIsOneStampedLineAppendedToWhatIsThere) {
   EXPECT_FALSE(DoorLogFailed());
 }
 
-TEST_F(DoorLogTest, ACallersCodePage437NameIsWrittenAsUtf8) {
+TEST_F(DoorLogTest, Cp437NameAsUtf8) {
   StartDoorLog(clock, 3, "door");
   LogEvent("session start: J\x81rgen \xc9t\xe9, 20 minutes, port 1");
 
   EXPECT_EQ(FileText("ZGAME.LOG"), "1996-03-07 09:05:03 3 door session start: J\xc3\xbcrgen \xe2\x95\x94t\xce\x98, 20 minutes, port 1\n");
 }
 
-TEST_F(DoorLogTest, NothingIsWrittenBeforeTheLogStartsOrAfterItStops) {
+// Nothing is written before the log starts or after it stops.
+TEST_F(DoorLogTest, OnlyWhileStarted) {
   LogEvent("before");
   StartDoorLog(clock, 1, "door");
   StopDoorLog();
@@ -58,7 +60,8 @@ TEST_F(DoorLogTest, NothingIsWrittenBeforeTheLogStartsOrAfterItStops) {
   EXPECT_FALSE(DoorLogFailed());
 }
 
-TEST_F(DoorLogTest, ALogThatCannotBeWrittenIsOnlyReported) {
+// A log that cannot be written is only reported.
+TEST_F(DoorLogTest, UnwritableLogIsReported) {
   std::filesystem::create_directory("ZGAME.LOG");
   StartDoorLog(clock, 1, "door");
   LogEvent("session start: Test Caller, 20 minutes, port 1");

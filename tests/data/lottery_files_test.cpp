@@ -47,7 +47,8 @@ class AppendTicketTest : public testing::Test {
   RaffleCounters counters{0, 0, 1000, 1000};
 };
 
-TEST_F(AppendTicketTest, RaffleTicketsAreNumberedPerPeriodFrom1000) {
+// Raffle tickets are numbered per period, from 1000.
+TEST_F(AppendTicketTest, RaffleNumbersFrom1000) {
   TicketRecord first = NewTicket(GameKind::WeeklyRaffle);
   TicketRecord second = NewTicket(GameKind::WeeklyRaffle);
   TicketRecord monthly = NewTicket(GameKind::MonthlyRaffle);
@@ -64,7 +65,8 @@ TEST_F(AppendTicketTest, RaffleTicketsAreNumberedPerPeriodFrom1000) {
                                                TicketBytes(7, 1000, "")}));
 }
 
-TEST_F(AppendTicketTest, AfterAResetTheNextRaffleTicketIs1000Again) {
+// After a reset the next raffle ticket is 1000 again.
+TEST_F(AppendTicketTest, ResetStartsAgainAt1000) {
   counters = RaffleCounters{0, 4, 1000, 1004};
   TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
   AppendTicket(ticket, counters);
@@ -72,7 +74,8 @@ TEST_F(AppendTicketTest, AfterAResetTheNextRaffleTicketIs1000Again) {
   EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CountersBytes(1, 4, 1001, 1004));
 }
 
-TEST_F(AppendTicketTest, EveryKindRewritesTheCountersFromMemory) {
+// Every kind rewrites the counters from memory.
+TEST_F(AppendTicketTest, CountersFromMemory) {
   // What the file holds is not read back: the copy in memory is what counts.
   WriteFileBytes("GAMEDATA.DAT", CountersBytes(9, 9, 1009, 1009));
   counters = RaffleCounters{3, 5, 1003, 1005};
@@ -87,14 +90,14 @@ TEST_F(AppendTicketTest, EveryKindRewritesTheCountersFromMemory) {
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT").size(), 5 * 57u);
 }
 
-TEST_F(AppendTicketTest, CreatesTheTicketFileWhenMissing) {
+TEST_F(AppendTicketTest, CreatesAMissingFile) {
   std::remove("TICKETS.DAT");
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "907");
   AppendTicket(ticket, counters);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), TicketBytes(1, 0, "907"));
 }
 
-TEST_F(AppendTicketTest, AppendsOverATrailingPartialRecord) {
+TEST_F(AppendTicketTest, AppendsOverAPartialRecord) {
   const std::vector<uint8_t> kept = TicketBytes(2, 0, "111");
   WriteFileBytes("TICKETS.DAT", Cat({kept, std::vector<uint8_t>(20, 0xEE)}));
   TicketRecord ticket = NewTicket(GameKind::WeeklySuperJackpot, "12345");
@@ -102,7 +105,8 @@ TEST_F(AppendTicketTest, AppendsOverATrailingPartialRecord) {
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({kept, TicketBytes(4, 0, "12345")}));
 }
 
-TEST_F(AppendTicketTest, AMissingCountersFileEndsTheRunBeforeTheTicket) {
+// A missing counters file ends the run before the ticket.
+TEST_F(AppendTicketTest, NoCountersNoTicket) {
   std::remove("GAMEDATA.DAT");
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "123");
   EXPECT_EQ(RunTimeErrorOf([&] { AppendTicket(ticket, counters); }).code, 2);
@@ -112,7 +116,7 @@ TEST_F(AppendTicketTest, AMissingCountersFileEndsTheRunBeforeTheTicket) {
 
 // Stops the run at every file operation in turn: the ticket never reaches the disk before
 // its counters, and one stop falls exactly between the two writes.
-TEST_F(AppendTicketTest, TheCountersAreOnDiskBeforeTheTicket) {
+TEST_F(AppendTicketTest, CountersBeforeTicket) {
   bool stoppedBetweenTheWrites = false;
   for (int step = 1;; ++step) {
     ASSERT_LT(step, 50) << "AppendTicket never finished";
@@ -146,7 +150,7 @@ TEST_F(AppendTicketTest, TheCountersAreOnDiskBeforeTheTicket) {
   EXPECT_TRUE(stoppedBetweenTheWrites);
 }
 
-TEST(SaveLotteryAccountTest, RewritesOnlyTheAccountsRecord) {
+TEST(SaveLotteryAccountTest, RewritesOnlyItsRecord) {
   TemporaryDirectory directory;
   const std::vector<uint8_t> first = RecordBytes(60).text(0, "Alice").int32(36, 7);
   const std::vector<uint8_t> third = RecordBytes(60).text(0, "Carol").int32(56, -3);

@@ -73,7 +73,8 @@ TEST(TicketCodec, GoldenBytes) {
   EXPECT_EQ(Vec(Encode(ticket)), kTicketBytes);
 }
 
-TEST(TicketCodec, LengthBytesAboveTheCapacityAreClamped) {
+// Length bytes above the capacity are clamped.
+TEST(TicketCodec, LengthsAreClamped) {
   std::vector<uint8_t> bytes = kTicketBytes;
   bytes[0] = 200;
   std::fill(bytes.begin() + 1, bytes.begin() + 36, 'A');
@@ -100,7 +101,8 @@ TEST(LotteryAccountCodec, GoldenBytes) {
   EXPECT_EQ(Vec(Encode(account)), bytes);
 }
 
-TEST(LotteryAccountCodec, TheBytesAfterANameAreNotPartOfIt) {
+// The bytes after a name are not part of it.
+TEST(LotteryAccountCodec, NameEndsAtItsLength) {
   std::vector<uint8_t> bytes = Zeros(LotteryAccount::kSize);
   const uint8_t stored[] = {3, 'B', 'o', 'b', 'x', 'y', 'z'};
   std::copy(std::begin(stored), std::end(stored), bytes.begin());

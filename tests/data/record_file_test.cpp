@@ -25,20 +25,20 @@ class RecordFileTest : public testing::Test {
   TemporaryDirectory directory;
 };
 
-TEST_F(RecordFileTest, OpeningAMissingFileIsFileNotFound) {
+TEST_F(RecordFileTest, MissingIsFileNotFound) {
   const RunTimeError error = RunTimeErrorOf([] { RecordFile::Open("TICKETS.DAT", kSize); });
   EXPECT_EQ(error.code, 2);
   EXPECT_EQ(error.detail, "TICKETS.DAT: No such file or directory");
 }
 
-TEST_F(RecordFileTest, OpeningAnUnreadableFileIsAccessDenied) {
+TEST_F(RecordFileTest, UnreadableIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   WriteFileBytes("DEPOSIT.DAT", Records(1));
   ASSERT_EQ(chmod("DEPOSIT.DAT", 0), 0);
   EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Open("DEPOSIT.DAT", kSize); }).code, 5);
 }
 
-TEST_F(RecordFileTest, OpeningADirectoryIsAccessDenied) {
+TEST_F(RecordFileTest, DirectoryIsAccessDenied) {
   ASSERT_EQ(mkdir("DEPOSIT.DAT", 0755), 0);
   EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Open("DEPOSIT.DAT", kSize); }).code, 5);
   EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Create("DEPOSIT.DAT", kSize); }).code, 5);
@@ -66,7 +66,7 @@ TEST_F(RecordFileTest, AShortReadIsAReadError) {
   EXPECT_EQ(RunTimeErrorOf([&] { file.read(record); }).code, 100);
 }
 
-TEST_F(RecordFileTest, ReadSomeDeliversWholeRecordsOnly) {
+TEST_F(RecordFileTest, ReadSomeWholeRecordsOnly) {
   WriteFileBytes("TICKETS.DAT", Records(3, 3));
   RecordFile file = RecordFile::Open("TICKETS.DAT", kSize);
   std::vector<uint8_t> block(2 * kSize + 3, 0);  // room for two and a half records
@@ -99,7 +99,7 @@ TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
 }
 
 // An append goes to the boundary after the last whole record, over a partial one there.
-TEST_F(RecordFileTest, AppendWritesAfterTheLastWholeRecordAndSaysWhere) {
+TEST_F(RecordFileTest, AppendSaysWhere) {
   WriteFileBytes("TICKETS.DAT", Records(2, 3));
   RecordFile file = RecordFile::Open("TICKETS.DAT", kSize);
   EXPECT_EQ(file.append(std::vector<uint8_t>(2 * kSize, 'z')), 2);
@@ -111,7 +111,7 @@ TEST_F(RecordFileTest, AppendWritesAfterTheLastWholeRecordAndSaysWhere) {
 }
 
 // A file the door only reads opens though it is protected; a write through it is refused.
-TEST_F(RecordFileTest, AFileOpenedForReadingIsReadAndNeverWritten) {
+TEST_F(RecordFileTest, ReadOnlyOpenNeverWrites) {
   WriteFileBytes("DEPOSIT.SEC", Records(2));
   ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
   RecordFile file = RecordFile::OpenForReading("DEPOSIT.SEC", kSize);

@@ -36,7 +36,8 @@ struct Case {
   Bytes afterRetry;
 };
 
-TEST(WholeAppends, AFullDiskLeavesNoFragmentAndTheNextAppendLandsWhole) {
+// A full disk leaves no fragment, and the next append lands whole.
+TEST(WholeAppends, FullDiskLeavesNoFragment) {
   const Bytes ticket0 = TicketBytes("Ann", 1, 1, 0, 5, 20, "007");
   const Bytes entry0 = Entry("[03-06-96 - 21:00] earlier");
   const std::string oldLog = kHeader + "March 6, 1996: WINNER : Ann: Daily Pick 3 : Numbers: 007\r\n";

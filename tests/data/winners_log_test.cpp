@@ -22,7 +22,8 @@ class LogWinnerTest : public testing::Test {
   FakeClock clock;  // 7 March 1996, 09:05:03
 };
 
-TEST_F(LogWinnerTest, TheFirstWinnerCreatesTheFileWithItsHeader) {
+// The first winner creates the file, with its header.
+TEST_F(LogWinnerTest, FirstWinnerWritesHeader) {
   LogWinner(clock, "March 7, 1996: WINNER : Test Caller: Daily Pick 3 : Numbers: 123");
   EXPECT_EQ(FileText("WINNERS.LOG"),
             "DAZIZevude v1.0 log file created at 09:05:03 on March 7, 1996\r\n" + kRuleLine +
@@ -38,7 +39,7 @@ TEST_F(LogWinnerTest, LaterWinnersAddOneLineEach) {
                                          "one\r\ntwo \r\n\r\n");
 }
 
-TEST_F(LogWinnerTest, ADeletedLogStartsAgainWithANewHeader) {
+TEST_F(LogWinnerTest, DeletedLogGetsNewHeader) {
   LogWinner(clock, "one");
   std::remove("WINNERS.LOG");
   DateTime later;
@@ -54,7 +55,8 @@ TEST_F(LogWinnerTest, ADeletedLogStartsAgainWithANewHeader) {
             "DAZIZevude v1.0 log file created at 00:00:07 on January 1, 2000\r\n" + kRuleLine + "two\r\n");
 }
 
-TEST_F(LogWinnerTest, AnExistingLogInAnySpellingIsAppendedTo) {
+// An existing log in any spelling is appended to.
+TEST_F(LogWinnerTest, AppendsInAnySpelling) {
   WriteFileBytes("winners.log", {'o', 'l', 'd', '\r', '\n'});
   LogWinner(clock, "new");
   EXPECT_EQ(FileText("winners.log"), "old\r\nnew\r\n");

@@ -53,7 +53,8 @@ class DrawBulletinTest : public DrawRunTest {
 
 // --- nights --------------------------------------------------------------------------
 
-TEST_F(DrawBulletinTest, ANightOfTheDailyGameOnlyNamesTheDaysOfTheOthers) {
+// A night of the daily game only names the days of the others.
+TEST_F(DrawBulletinTest, DailyOnlyNamesOtherDays) {
   door.config.weeklyPick3Day = 5;
   door.config.monthlyPick3Date = 15;
   door.config.weeklyJackpotDay = 6;
@@ -104,7 +105,7 @@ TEST_F(DrawBulletinTest, ANightOfTheDailyGameOnlyNamesTheDaysOfTheOthers) {
   ExpectBulletinShape(DrawAnsi(), DrawText());
 }
 
-TEST_F(DrawBulletinTest, ANightWithoutRaffleTicketsSaysNoneWereSold) {
+TEST_F(DrawBulletinTest, NoRaffleTicketsSold) {
   ScheduleAllToday();
   WriteTickets({Pick(1, "Dan", "123"), Pick(2, "Wes", "456"), Pick(3, "Mona", "000"), Pick(2, "Wendy", "456"),
                 Pick(4, "Jack", "01234")});
@@ -157,7 +158,8 @@ std::vector<std::string> Numbered(const std::string& stem, int count, std::size_
 
 class WinnerLists : public ::testing::TestWithParam<WinnersCase> {};
 
-TEST_P(WinnerLists, WrapUnderTheFirstNameAndCountWhatDoesNotFit) {
+// Winner lists wrap under the first name and count what does not fit.
+TEST_P(WinnerLists, WrapAndCountTheRest) {
   DrawTally tally;
   for (const GameKind kind : {GameKind::DailyPick3, GameKind::WeeklyPick3, GameKind::MonthlyPick3,
                               GameKind::WeeklySuperJackpot, GameKind::MonthlySuperJackpot, GameKind::WeeklyRaffle,
@@ -282,7 +284,8 @@ struct BlockedCase {
 
 class BlockedBulletin : public ::testing::TestWithParam<BlockedCase> {};
 
-TEST_P(BlockedBulletin, IsLoggedAndShownAndChangesNothingElse) {
+// A blocked bulletin is logged and shown, and changes nothing else.
+TEST_P(BlockedBulletin, ChangesNothingElse) {
   const Night undisturbed = RunNight([] {});
   const Night blocked = RunNight([] { std::filesystem::create_directory(GetParam().blocked); });
 
@@ -312,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A run stopped at any file operation of the bulletin, as a crash or a full disk would
 // stop it, leaves last night's bulletin whole or tonight's whole, never a mix or a part.
-TEST(DrawBulletinCrash, EachFileHoldsLastNightsBulletinOrTonightsWhole) {
+TEST(DrawBulletinCrash, OldOrNewWhole) {
   const std::string lastNight = "last night's bulletin, longer than tonight's" + std::string(4000, '.') + "\r\n";
   const auto keepLastNight = [&] {
     WriteFileBytes("DRAW.ANS", BytesOf(lastNight));

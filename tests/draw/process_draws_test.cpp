@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawOrderCase{"CountWrapsPastTheLimit", 1000 + 65539, 1000, Join({{3}, Repeat(10, 19)})}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ProcessDrawsTest, DigitsAreDrawnLeftmostFirstInKindOrder) {
+// Digits are drawn leftmost first, in the order of the kinds.
+TEST_F(ProcessDrawsTest, DigitsLeftmostFirst) {
   ScheduleAllToday();
   WriteTickets({Pick(1, "Dan", "123"), Pick(1, "Rev", "321"), Pick(2, "Wes", "456"), Pick(2, "Wrong", "123"),
                 Pick(3, "Mona", "789"), Pick(4, "Jack", "01234"), Pick(5, "Max", "56789")});
@@ -126,7 +127,8 @@ struct DigitsCase {
 
 class DoubleOhSeven : public ProcessDrawsTest, public ::testing::WithParamInterface<DigitsCase> {};
 
-TEST_P(DoubleOhSeven, WinsOnlyAgainstTheSameDigitsInOrder) {
+// 007 wins only against the same digits in the same order.
+TEST_P(DoubleOhSeven, WinsOnlyInOrder) {
   WriteTickets({Pick(1, "Bond", "007")});
   WriteCounters(0, 0, 1000, 1000);
   fake.random.script(Join({GetParam().daily, Repeat(0, 16)}));
@@ -140,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(Digits, DoubleOhSeven,
 
 // --- which kinds are evaluated tonight ------------------------------------------------
 
-TEST_F(ProcessDrawsTest, OnEveryGamesDayAllKindsAreEvaluated) {
+// On every game's day all kinds are evaluated.
+TEST_F(ProcessDrawsTest, AllKindsOnTheirDay) {
   ScheduleAllToday();
   WriteTickets(OneWinnerOfEachKind());
   WriteCounters(1, 1, 1001, 1001);
@@ -158,7 +161,8 @@ TEST_F(ProcessDrawsTest, OnEveryGamesDayAllKindsAreEvaluated) {
   EXPECT_EQ(TicketsOnDisk(), Tickets(expected));
 }
 
-TEST_F(ProcessDrawsTest, OffTheirDaysOnlyTheDailyGameIsEvaluated) {
+// Off their days only the daily game is evaluated.
+TEST_F(ProcessDrawsTest, OffDaysOnlyDaily) {
   ScheduleNoneToday();
   std::vector<Ticket> tickets = OneWinnerOfEachKind();
   for (Ticket& ticket : tickets) ticket.filler = 0xEE;  // a ticket left waiting keeps its bytes exactly
@@ -179,7 +183,8 @@ TEST_F(ProcessDrawsTest, OffTheirDaysOnlyTheDailyGameIsEvaluated) {
   EXPECT_EQ(TicketsOnDisk(), expected);
 }
 
-TEST_F(ProcessDrawsTest, WithoutAConfigurationWeeklyGamesAreDrawnOnSundaysAndMonthlyNever) {
+// Without a configuration weekly games are drawn on Sundays, and monthly ones never.
+TEST_F(ProcessDrawsTest, DefaultDays) {
   DateTime sunday;
   sunday.year = 1996;
   sunday.month = 3;
@@ -201,7 +206,8 @@ TEST_F(ProcessDrawsTest, WithoutAConfigurationWeeklyGamesAreDrawnOnSundaysAndMon
 
 // --- raffles ---------------------------------------------------------------------------
 
-TEST_F(ProcessDrawsTest, ARaffleWithOneTicketSoldPaysOneTicketsPricePlusThePrize) {
+// A raffle with one ticket sold pays one ticket's price plus the prize.
+TEST_F(ProcessDrawsTest, OneTicketRafflePot) {
   ScheduleAllToday();
   door.config.prices[5] = PriceEntry{3, 7, 50, 60};
   WriteTickets({Raffle(6, "Rafe", 1000)});
@@ -213,7 +219,8 @@ TEST_F(ProcessDrawsTest, ARaffleWithOneTicketSoldPaysOneTicketsPricePlusThePrize
   EXPECT_EQ(WinnersLog(), kLogHeader + "March 7, 1996: WINNER : Rafe: Weekly Raffle : TicketNumber: 1000\r\n");
 }
 
-TEST_F(ProcessDrawsTest, TenMonthlyTicketsMakeThePotOfTenPricesAndThePrize) {
+// Ten monthly tickets make the pot of ten prices and the prize.
+TEST_F(ProcessDrawsTest, TenTicketRafflePot) {
   ScheduleAllToday();
   door.config.prices[6] = PriceEntry{5, 20, 100, 0};
   std::vector<Ticket> tickets;
@@ -229,7 +236,7 @@ TEST_F(ProcessDrawsTest, TenMonthlyTicketsMakeThePotOfTenPricesAndThePrize) {
   EXPECT_EQ(WinnersLog(), kLogHeader + "March 7, 1996: WINNER : M1003: Monthly Raffle : TicketNumber: 1003\r\n");
 }
 
-TEST_F(ProcessDrawsTest, ThePotWrapsAroundInThirtyTwoBits) {
+TEST_F(ProcessDrawsTest, PotWrapsIn32Bits) {
   ScheduleAllToday();
   door.config.prices[5] = PriceEntry{0x7FFFFFFF, -0x7FFFFFFF - 1, 0x7FFFFFFF, -1};
   WriteTickets({Raffle(6, "Rich", 1000)});
@@ -240,7 +247,8 @@ TEST_F(ProcessDrawsTest, ThePotWrapsAroundInThirtyTwoBits) {
   EXPECT_EQ(TicketsOnDisk(), Tickets({Paid(Raffle(6, "Rich", 1000), 0x7FFFFFFD, -1)}));
 }
 
-TEST_F(ProcessDrawsTest, ANumberPastTheSixteenBitCountNeverWins) {
+// A raffle number past the sixteen-bit count never wins.
+TEST_F(ProcessDrawsTest, Past16BitCountNeverWins) {
   ScheduleAllToday();
   door.config.prices[5] = PriceEntry{5, 20, 0, 0};
   WriteTickets({Raffle(6, "Low", 1002), Raffle(6, "High", 1000 + 65536 + 2)});
@@ -251,7 +259,8 @@ TEST_F(ProcessDrawsTest, ANumberPastTheSixteenBitCountNeverWins) {
                                       With(Raffle(6, "High", 1000 + 65536 + 2), 2)}));
 }
 
-TEST_F(ProcessDrawsTest, NoRaffleTicketSoldDrawsNumberZeroSoNoTicketWins) {
+// No raffle ticket sold draws number zero, so no ticket wins.
+TEST_F(ProcessDrawsTest, NoSalesDrawsZero) {
   ScheduleAllToday();
   WriteTickets({Raffle(6, "Stale", 1000), Raffle(7, "Old", 1000)});
   WriteCounters(0, 0, 1000, 1000);
@@ -271,7 +280,7 @@ struct ResetCase {
 
 class CounterResets : public ProcessDrawsTest, public ::testing::WithParamInterface<ResetCase> {};
 
-TEST_P(CounterResets, ARafflesDayStartsItsNewPeriod) {
+TEST_P(CounterResets, DayStartsANewPeriod) {
   door.config.weeklyRaffleDay = GetParam().weeklyRaffleDay;
   door.config.monthlyRaffleDate = GetParam().monthlyRaffleDate;
   WriteTickets({});
@@ -304,7 +313,7 @@ class HookedConsole : public ScreenConsole {
 
 // The drawn tickets beside waiting ones, and a block of drawn tickets only, go to the new
 // file with the bytes just read (junk in their unused bytes included).
-TEST_F(ProcessDrawsTest, TicketsAlreadyDrawnGoToTheNewFileAsRead) {
+TEST_F(ProcessDrawsTest, DrawnTicketsCopiedAsRead) {
   HookedConsole console;
   Platform platform{fake.line, console, fake.clock, fake.random, fake.idler};
   Door run(platform);
@@ -329,7 +338,8 @@ TEST_F(ProcessDrawsTest, TicketsAlreadyDrawnGoToTheNewFileAsRead) {
   EXPECT_EQ(shown[4], "Won - Already Processed.");
 }
 
-TEST_F(ProcessDrawsTest, AKindOutsideTheGamesShowsOnlyItsOwnerAndIsWrittenBackUnchanged) {
+// A kind outside the games shows only its owner and is written back unchanged.
+TEST_F(ProcessDrawsTest, UnknownKindKeptUnchanged) {
   Ticket zero = Pick(0, "Zero", "123");
   Ticket eight = Pick(8, "Eight", "123");
   zero.filler = eight.filler = 0xC3;
@@ -343,7 +353,8 @@ TEST_F(ProcessDrawsTest, AKindOutsideTheGamesShowsOnlyItsOwnerAndIsWrittenBackUn
 
 // --- the whole run as the sysop sees it ------------------------------------------------
 
-TEST_F(ProcessDrawsTest, ARunShowsOneLinePerTicketAfterThePurge) {
+// A run shows one line per ticket, after the purge.
+TEST_F(ProcessDrawsTest, OneLinePerTicket) {
   door.config.weeklyPick3Day = kThursday + 2;
   door.config.weeklyRaffleDay = kThursday;
   door.config.monthlyRaffleDate = kToday;
@@ -368,7 +379,8 @@ TEST_F(ProcessDrawsTest, ARunShowsOneLinePerTicketAfterThePurge) {
                               "March 7, 1996: WINNER : Dee: Weekly Raffle : TicketNumber: 1001\r\n");
 }
 
-TEST_F(ProcessDrawsTest, AnEmptyTicketFileStillResetsTheRaffleOnItsDay) {
+// An empty ticket file still resets the raffle on its day.
+TEST_F(ProcessDrawsTest, EmptyFileStillResets) {
   door.config.weeklyRaffleDay = kThursday;
   door.config.monthlyRaffleDate = kToday + 1;
   WriteTickets({});
@@ -382,7 +394,7 @@ TEST_F(ProcessDrawsTest, AnEmptyTicketFileStillResetsTheRaffleOnItsDay) {
 
 // --- the winners log -------------------------------------------------------------------
 
-TEST_F(ProcessDrawsTest, EveryKindHasItsOwnWinnerLine) {
+TEST_F(ProcessDrawsTest, WinnerLinePerKind) {
   ScheduleAllToday();
   std::vector<Ticket> tickets = OneWinnerOfEachKind();
   tickets[0].owner = "Spacey  ";  // owners are logged as stored, trailing spaces and all
@@ -399,7 +411,7 @@ TEST_F(ProcessDrawsTest, EveryKindHasItsOwnWinnerLine) {
                               "March 7, 1996: WINNER : Molly: Monthly Raffle : TicketNumber: 1000\r\n");
 }
 
-TEST_F(ProcessDrawsTest, ARunWithoutWinnersDoesNotCreateTheLog) {
+TEST_F(ProcessDrawsTest, NoWinnersNoLog) {
   WriteTickets({Pick(1, "Ann", "999")});
   WriteCounters(0, 0, 1000, 1000);
   fake.random.script(kDigits);
@@ -407,7 +419,8 @@ TEST_F(ProcessDrawsTest, ARunWithoutWinnersDoesNotCreateTheLog) {
   EXPECT_FALSE(PathExists("WINNERS.LOG"));
 }
 
-TEST_F(ProcessDrawsTest, ARunWithoutWinnersLeavesAnExistingLogAlone) {
+// A run without winners leaves an existing log alone.
+TEST_F(ProcessDrawsTest, NoWinnersLeaveTheLog) {
   const Bytes earlier = {'o', 'l', 'd', '\r', '\n'};
   WriteFileBytes("WINNERS.LOG", earlier);
   WriteTickets({Pick(1, "Ann", "999")});
@@ -419,7 +432,8 @@ TEST_F(ProcessDrawsTest, ARunWithoutWinnersLeavesAnExistingLogAlone) {
 
 // --- failures and scale ----------------------------------------------------------------
 
-TEST_F(ProcessDrawsTest, WithoutTheCountersFileTheRunEndsAfterThePurge) {
+// Without the counters file the run ends after the purge.
+TEST_F(ProcessDrawsTest, NoCountersEndsAfterPurge) {
   WriteTickets({With(Pick(1, "Gone", "123"), 3), Pick(1, "Ann", "123")});
   try {
     Run();
@@ -433,7 +447,8 @@ TEST_F(ProcessDrawsTest, WithoutTheCountersFileTheRunEndsAfterThePurge) {
   EXPECT_EQ(ConsoleLines(), (Lines{kPurgeLine, kProcessLine}));
 }
 
-TEST_F(ProcessDrawsTest, TicketsAcrossBlockBoundariesAreSettledInPlace) {
+// Tickets across block boundaries are settled in place.
+TEST_F(ProcessDrawsTest, SettlesAcrossBlocks) {
   constexpr int kCount = 3 * 4096 + 5;
   const std::vector<int> winners{0, 4095, 4096, 8191, 8192, kCount - 1};
   std::vector<Ticket> before;
@@ -461,7 +476,7 @@ TEST_F(ProcessDrawsTest, TicketsAcrossBlockBoundariesAreSettledInPlace) {
 
 // A crash at any file operation of a run never loses a live ticket, and never leaves a
 // settled winner without its line in the log.
-TEST(ProcessDrawsCrash, AWinnerIsLoggedBeforeItsTicketIsSettled) {
+TEST(ProcessDrawsCrash, LoggedBeforeSettled) {
   const std::vector<Ticket> tickets{Pick(1, "Ann", "123"), With(Pick(1, "Gone", "123"), 5), Pick(1, "Bob", "999"),
                                     Pick(1, "Cy", "123"), With(Pick(1, "Dot", "123"), 4)};
   for (int step = 1;; ++step) {

@@ -34,7 +34,8 @@ struct PurgeCase {
 
 class PurgeCases : public PurgeTest, public ::testing::WithParamInterface<PurgeCase> {};
 
-TEST_P(PurgeCases, KeepsOnlyTicketsInStatesOneTwoAndFourInTheirOrder) {
+// Only tickets in states 1, 2 and 4 are kept, in their order.
+TEST_P(PurgeCases, KeepsStatesOneTwoFour) {
   WriteFileBytes("TICKETS.DAT", Tickets(GetParam().before));
   Purge();
   EXPECT_EQ(TicketsOnDisk(), Tickets(GetParam().after));
@@ -64,7 +65,7 @@ TEST_F(PurgeTest, AnEmptyFileStaysZeroBytes) {
   EXPECT_TRUE(TicketsOnDisk().empty());
 }
 
-TEST_F(PurgeTest, ATrailingPartialRecordIsNotCopied) {
+TEST_F(PurgeTest, PartialRecordNotCopied) {
   Bytes bytes = Tickets({InState(1, "a"), InState(2, "b")});
   bytes.insert(bytes.end(), 56, 0x01);
   WriteFileBytes("TICKETS.DAT", bytes);
@@ -72,7 +73,8 @@ TEST_F(PurgeTest, ATrailingPartialRecordIsNotCopied) {
   EXPECT_EQ(TicketsOnDisk(), Tickets({InState(1, "a"), InState(2, "b")}));
 }
 
-TEST_F(PurgeTest, AStaleScratchFileIsOverwrittenNotAppendedTo) {
+// A stale scratch file is overwritten, not appended to.
+TEST_F(PurgeTest, StaleScratchIsOverwritten) {
   WriteFileBytes("TEMPDEL!.DAT", Tickets({InState(1, "stale"), InState(2, "stale")}));
   WriteFileBytes("TICKETS.DAT", Tickets({InState(3, "a"), InState(4, "b")}));
   Purge();
@@ -94,7 +96,8 @@ std::vector<Ticket> Kept(const std::vector<Ticket>& tickets) {
   return kept;
 }
 
-TEST_F(PurgeTest, ALargeFileKeepsEveryLiveTicketInOrder) {
+// A large file keeps every live ticket, in order.
+TEST_F(PurgeTest, LargeFileKeepsOrder) {
   const auto tickets = ManyTickets(10000);
   WriteFileBytes("TICKETS.DAT", Tickets(tickets));
   Purge();
@@ -103,7 +106,7 @@ TEST_F(PurgeTest, ALargeFileKeepsEveryLiveTicketInOrder) {
 
 // A crash at any file operation of the purge (or of a stale scratch file's cleanup) leaves
 // one whole TICKETS.DAT: the old one or the purged one, never a part, never none.
-TEST_F(PurgeTest, ACrashAtAnyStepLeavesTheOldOrTheNewFileWhole) {
+TEST_F(PurgeTest, CrashLeavesOldOrNewWhole) {
   const auto tickets = ManyTickets(9000);
   const Bytes before = Tickets(tickets);
   const Bytes after = Tickets(Kept(tickets));
@@ -135,7 +138,7 @@ TEST_F(PurgeTest, ACrashAtAnyStepLeavesTheOldOrTheNewFileWhole) {
   EXPECT_GT(crashes, 3);
 }
 
-TEST_F(PurgeTest, AMissingTicketsFileIsARunTimeError) {
+TEST_F(PurgeTest, MissingFileIsRunTimeError) {
   try {
     Purge();
     FAIL() << "the purge went on without TICKETS.DAT";

@@ -35,7 +35,8 @@ std::array<uint8_t, TicketRecord::kSize> Record(const StoredCase& c) {
   return bytes;
 }
 
-TEST_P(StoredTicketCodec, ReadsAsDecodedAndSettlesAsEncoded) {
+// A stored ticket reads as decoded and settles as encoded.
+TEST_P(StoredTicketCodec, ReadsAndSettles) {
   std::array<uint8_t, TicketRecord::kSize> bytes = Record(GetParam());
   const TicketRecord decoded = DecodeTicket(bytes);
   const StoredTicket stored(bytes);

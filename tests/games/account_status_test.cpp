@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST_F(GamesTest, AccountStatusShowsTheSixValuesWithTheirSigns) {
+// Account status shows the six values with their signs.
+TEST_F(GamesTest, AccountStatusSixValues) {
   door.lottery.name = "John Doe  ";  // shown as stored, spaces and all
   door.lottery.timeBalance = -15;
   door.lottery.kbBalance = 2147483647;

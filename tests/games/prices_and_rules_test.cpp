@@ -39,7 +39,8 @@ TEST_F(GamesTest, PricesOfAnAllZeroConfiguration) {
   EXPECT_EQ(sent(), expected);
 }
 
-TEST_F(GamesTest, PricesOfAConfiguredGameShowEachKindsOwnFields) {
+// The prices of a configured game show each kind's own fields.
+TEST_F(GamesTest, PricesOfAConfiguredGame) {
   for (int k = 0; k < 7; ++k) door.config.prices[k] = {k + 1, 10 * (k + 1), 100 * (k + 1), -1000 * (k + 1)};
   door.config.price(GameKind::MonthlyRaffle).kbCost = 2147483647;
   type("\r\r");

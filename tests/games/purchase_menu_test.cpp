@@ -63,7 +63,8 @@ class PurchaseTest : public GamesTest {
   Bytes strangerBank, callerBank, strangerAccount;
 };
 
-TEST_F(PurchaseTest, SaleAtExactlyThePriceWritesEveryFileInOrderAndRedrawsTheMenu) {
+// A sale at exactly the price writes every file in order and redraws the menu.
+TEST_F(PurchaseTest, SaleAtExactlyThePrice) {
   door.config.price(GameKind::DailyPick3) = {10, 100, 500, 5000};
   door.config.price(GameKind::WeeklyPick3) = {2, 20, 0, 0};
   door.config.price(GameKind::MonthlyPick3) = {3, 30, 0, 0};
@@ -108,7 +109,8 @@ struct AffordCase {
 
 class AffordabilityTest : public PurchaseTest, public ::testing::WithParamInterface<AffordCase> {};
 
-TEST_P(AffordabilityTest, RefusesBeforeAnyDigitWhenEitherBalanceIsBelowThePrice) {
+// Refuses before any digit when either balance is below the price.
+TEST_P(AffordabilityTest, RefusesBelowThePrice) {
   const AffordCase c = GetParam();
   door.config.price(GameKind::DailyPick3) = {c.timeCost, c.kbCost, 0, 0};
   setUpFiles(c.bankTime, c.bankKb);
@@ -157,7 +159,8 @@ struct ChoiceCase {
 
 class GameChoiceTest : public PurchaseTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
-TEST_P(GameChoiceTest, KeysSelectGameAndPeriodInEitherCaseAndEchoLowerCase) {
+// Keys select game and period in either case, and echo in lower case.
+TEST_P(GameChoiceTest, KeysInEitherCase) {
   const ChoiceCase c = GetParam();
   setUpFiles(100, 1000);
   type(c.keys);
@@ -195,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PurchaseTest, RaffleSaleRaisesTheCountersOnDisk) {
+TEST_F(PurchaseTest, RaffleSaleRaisesCounters) {
   door.config.price(GameKind::MonthlyRaffle) = {4, 40, 0, 0};
   setUpFiles(100, 1000);
   type("cm\r-");
@@ -206,7 +209,8 @@ TEST_F(PurchaseTest, RaffleSaleRaisesTheCountersOnDisk) {
   EXPECT_EQ(file("TICKETS.DAT"), TicketBytes("John Doe", 1, 7, 1010, 4, 40, ""));
 }
 
-TEST_F(GamesTest, OnlyDigitsAdvanceAndNoAsksForAllDigitsAgain) {
+// Only digits advance, and No asks for all the digits again.
+TEST_F(GamesTest, OnlyDigitsAdvance) {
   type("q\r 1x2.-3");
   type("z\rn");
   type("456Y");
@@ -221,7 +225,7 @@ TEST_F(GamesTest, OnlyDigitsAdvanceAndNoAsksForAllDigitsAgain) {
   EXPECT_EQ(door.ticket.numbers.str(), "456");
 }
 
-TEST_F(PurchaseTest, PricesAndRulesAreReachedFromTheMenu) {
+TEST_F(PurchaseTest, PricesAndRulesFromMenu) {
   setUpFiles(1, 2);
   type("D\r\rh\r-");
 
@@ -239,7 +243,7 @@ TEST_F(PurchaseTest, PricesAndRulesAreReachedFromTheMenu) {
 // the debit, the door log says so, and the run ends with the ticket's error. A raffle number
 // already written with the counters stays used up (numbers are never handed out twice), so
 // the period's pot counts one ticket that was never sold.
-TEST_F(PurchaseTest, ATicketThatCannotBeStoredReturnsItsPriceToTheBank) {
+TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
   struct Case {
     const char* what;
     std::function<void()> breakTheTicket;

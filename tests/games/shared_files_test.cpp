@@ -79,7 +79,8 @@ void AtOnce(std::vector<std::unique_ptr<Node>>& nodes, Body body) {
   for (std::thread& thread : threads) thread.join();
 }
 
-TEST(SharedFiles, FourNodesBuyingAtOnceNumberEveryRaffleTicketOnceAndPayForEach) {
+// Four nodes buying at once number every raffle ticket once and pay for each.
+TEST(SharedFiles, FourNodesBuyingAtOnce) {
   TemporaryDirectory directory;
   constexpr int kNodes = 4;
   constexpr int kRounds = 15;
@@ -114,7 +115,7 @@ TEST(SharedFiles, FourNodesBuyingAtOnceNumberEveryRaffleTicketOnceAndPayForEach)
 
 // One caller on two nodes: one session collects his prizes while the other moves minutes
 // into the bank, one at a time. Every minute credited or moved is in the files.
-TEST(SharedFiles, TwoSessionsOfOneCallerCreditingAndTransferringLoseNoMinute) {
+TEST(SharedFiles, OneCallerTwoNodes) {
   TemporaryDirectory directory;
   WriteNode({"John Doe"}, 500, 100);
   constexpr int kWinners = 30;
@@ -157,7 +158,8 @@ class HeldElsewhere : public FileLocks {
   }
 };
 
-TEST(SharedFiles, ASaleThatNeverGetsTheLockTellsTheCallerAndEndsWithNothingWritten) {
+// A sale that never gets the lock tells the caller and ends with nothing written.
+TEST(SharedFiles, SaleWithoutTheLock) {
   TemporaryDirectory directory;
   WriteNode({"John Doe"}, 1000, 0);
   const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
@@ -204,7 +206,7 @@ class HadAfterAWait : public FileLocks {
 };
 
 // A sale waits for the game lock and then for the caller's bank record: one "Please wait...".
-TEST(SharedFiles, ASaleThatWaitsForTwoLocksTellsTheCallerOnce) {
+TEST(SharedFiles, TwoLocksOneNotice) {
   TemporaryDirectory directory;
   WriteNode({"John Doe"}, 1000, 0);
   Node node("John Doe", 0);
@@ -242,7 +244,7 @@ class FirstWaitRuns : public IdleWait {
 
 // A draw run's purge while the pager waits renumbers the file: the next page goes on with
 // the caller's next ticket, none shown twice and none left out.
-TEST(SharedFiles, AfterAPurgeDuringTheMoreWaitTheReviewGoesOnWithTheNextTicket) {
+TEST(SharedFiles, PurgeDuringTheMoreWait) {
   TemporaryDirectory directory;
   WriteNode({"John Doe"}, 0, 0);
   Bytes tickets;

@@ -34,7 +34,8 @@ class ReviewTest : public GamesTest {
   Bytes stranger;
 };
 
-TEST_F(ReviewTest, EveryStateAndKindOfTheCallersTicketsAndTheirWritesBack) {
+// Every state and kind of the caller's tickets, and what is written back.
+TEST_F(ReviewTest, EveryStateAndKind) {
   door.config.price(GameKind::WeeklyPick3) = {1, 1, 11, 110};
   door.config.price(GameKind::MonthlyPick3) = {1, 1, 12, 120};
   door.config.price(GameKind::WeeklySuperJackpot) = {1, 1, 700, 7000};
@@ -101,7 +102,8 @@ TEST_F(ReviewTest, EveryStateAndKindOfTheCallersTicketsAndTheirWritesBack) {
   EXPECT_EQ(door.lottery, accountAfterFirst);
 }
 
-TEST_F(ReviewTest, DigitPrizeIsTheConfigurationsAtReviewTime) {
+// A digit ticket's prize is the configuration's at review time.
+TEST_F(ReviewTest, PrizeAtReviewTime) {
   door.config.price(GameKind::DailyPick3) = {5, 50, 100, 1000};
   writeAccounts();
   writeFile("TICKETS.DAT", TicketBytes("John Doe", 4, 1, 0, 5, 50, "321"));
@@ -130,7 +132,8 @@ void WriteTickets(const std::vector<Bytes>& tickets) {
   WriteFileBytes("TICKETS.DAT", all);
 }
 
-TEST_F(ReviewTest, PagerAfterTheTwentyFirstLineTakesEnterAsYesAndClearsOnlyTheLocalScreen) {
+// The pager after the 21st line takes Enter as yes and clears only the local screen.
+TEST_F(ReviewTest, PagerAfter21Lines) {
   std::vector<Bytes> tickets(21, TicketBytes("John Doe", 1, 1, 0, 0, 0, "123"));
   tickets.push_back(TicketBytes("John Doe", 1, 1, 0, 0, 0, "456"));
   WriteTickets(tickets);
@@ -148,7 +151,8 @@ TEST_F(ReviewTest, PagerAfterTheTwentyFirstLineTakesEnterAsYesAndClearsOnlyTheLo
   EXPECT_EQ(fake.screen().rowTextTrimmed(24).substr(0, 9), " John Doe");
 }
 
-TEST_F(ReviewTest, PagerRightAfterTheLastTicketLeadsStraightToThePause) {
+// A pager right after the last ticket leads straight to the pause.
+TEST_F(ReviewTest, PagerAfterTheLastTicket) {
   WriteTickets(std::vector<Bytes>(21, TicketBytes("John Doe", 3, 1, 0, 0, 0, "123")));
   type("y\r");
 
@@ -159,7 +163,8 @@ TEST_F(ReviewTest, PagerRightAfterTheLastTicketLeadsStraightToThePause) {
   EXPECT_EQ(sent(), expected + kMorePrompt + "y\r\n" + kPressEnter);
 }
 
-TEST_F(ReviewTest, TenWinnersAndALoserPageAfterTheEleventhAndNoReturnsAtOnce) {
+// Ten winners and a loser page after the eleventh, and No returns at once.
+TEST_F(ReviewTest, TenWinnersAndALoser) {
   door.config.price(GameKind::DailyPick3) = {0, 0, 1, 2};
   writeAccounts();
   std::vector<Bytes> tickets(10, TicketBytes("John Doe", 5, 1, 0, 0, 0, "123"));

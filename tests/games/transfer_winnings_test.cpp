@@ -103,7 +103,8 @@ Bytes AccountsWith(int32_t time, int32_t kb) {
 
 class TransferTest : public GamesTest {};
 
-TEST_F(TransferTest, NothingWonShowsOneLineBelowTheMenuAndTouchesNoFile) {
+// Nothing won shows one line below the menu and touches no file.
+TEST_F(TransferTest, NothingWon) {
   type("\r");
 
   TransferWinnings(door);
@@ -120,7 +121,8 @@ struct MissingCase {
 
 class MissingBankFileTest : public TransferTest, public ::testing::WithParamInterface<MissingCase> {};
 
-TEST_P(MissingBankFileTest, FirstMissingFileIsNamedAndNothingIsWritten) {
+// The first missing file is named, and nothing is written.
+TEST_P(MissingBankFileTest, NamesTheFirstMissing) {
   SetUpScene(door, Scene{.lotteryTime = 10});
   std::filesystem::remove(GetParam().missing);
   const Bytes bankBefore = PathExists("DEPOSIT.DAT") ? file("DEPOSIT.DAT") : Bytes{};
@@ -144,14 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"DEPOSIT.CFG", "\x1b[31;1mERROR.  Missing data file: DEPOSIT.CFG.  Please inform sysop."},
                       MissingCase{"DEPOSIT.DAT", "\x1b[31;1mERROR.  Missing data file: DEPOSIT.DAT.  Please inform sysop."}));
 
-TEST_F(TransferTest, AllThreeMissingNamesDepositSecFirst) {
+// With all three missing, DEPOSIT.SEC is named first.
+TEST_F(TransferTest, AllMissingNamesDepositSec) {
   door.lottery.kbBalance = 1;
   type("\r");
   TransferWinnings(door);
   EXPECT_EQ(sent(), kClear + Line("\x1b[31;1mERROR.  Missing data file: DEPOSIT.SEC.  Please inform sysop.") + kPressEnter);
 }
 
-TEST_F(TransferTest, TransferOfPartOfTheMinutesWritesBothAccountsAndThreeBankbookEntries) {
+// A transfer of part of the minutes writes both accounts and three bankbook entries.
+TEST_F(TransferTest, PartOfTheMinutes) {
   const Scene scene{.lotteryTime = 25};
   SetUpScene(door, scene);
   type("10\r\r");
@@ -166,7 +170,8 @@ TEST_F(TransferTest, TransferOfPartOfTheMinutesWritesBothAccountsAndThreeBankboo
             EntryWithBalance("DAZIZevude Lottery Games - Transfer In 10 minute(s).", 110, 1000));
 }
 
-TEST_F(TransferTest, MinutesThenKbytesLeaveSixEntries) {
+// Minutes then KBytes leave six bankbook entries.
+TEST_F(TransferTest, MinutesThenKbytes) {
   const Scene scene{.lotteryTime = 25, .lotteryKb = 300};
   SetUpScene(door, scene);
   type("25\r\r300\r\r");
@@ -182,7 +187,8 @@ TEST_F(TransferTest, MinutesThenKbytesLeaveSixEntries) {
                  EntryWithBalance("DAZIZevude Lottery Games - Transfer In 300 KByte(s).", 125, 1300)}));
 }
 
-TEST_F(TransferTest, StoredBankNameThatOnlyMatchesTrimmedGetsTheTransactionEntryAlone) {
+// A stored bank name that only matches trimmed gets the transaction entry alone.
+TEST_F(TransferTest, TrimmedNameMatchEntryAlone) {
   const Scene scene{.lotteryTime = 25, .bankName = "John Doe "};
   SetUpScene(door, scene);
   type("10\r\r");
@@ -204,7 +210,7 @@ struct AnswerCase {
 
 class MinutesAnswerTest : public TransferTest, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(MinutesAnswerTest, AnswerMovesAtMostWhatMayBeMoved) {
+TEST_P(MinutesAnswerTest, MovesNoMoreThanAllowed) {
   const AnswerCase c = GetParam();
   const Scene scene{.lotteryTime = 40, .lotteryKb = 7};
   SetUpScene(door, scene);
@@ -250,7 +256,8 @@ struct LimitCase {
 
 class LimitChoiceTest : public TransferTest, public ::testing::WithParamInterface<LimitCase> {};
 
-TEST_P(LimitChoiceTest, FirstListingOfTheLevelAppliesElseTheFirstRecord) {
+// The first listing of the caller's level applies, else the first record.
+TEST_P(LimitChoiceTest, FirstOfLevelElseFirst) {
   Bytes limits = Cat({LimitBytes(10, 100, 1000), LimitBytes(20, 200, 2000), LimitBytes(20, 300, 3000)});
   for (int i = 3; i < 100; ++i) limits = Cat({limits, LimitBytes(1000 + i, 100 * (i + 1), 1000 * (i + 1))});
   limits = Cat({limits, LimitBytes(77, 777, 7777), Bytes(30, 0x77)});  // 101st record, then a partial one
@@ -272,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LimitChoiceTest,
                                            LimitCase{"OnlyAfterTheHundredth", 77, 100, 1000}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TransferTest, EmptyLimitFileMeansAFullAccountAndNoWrite) {
+// An empty limit file means a full account, and nothing is written.
+TEST_F(TransferTest, EmptyLimitsMeanFull) {
   const Scene scene{.lotteryTime = 5, .lotteryKb = 5, .limits = {}};
   SetUpScene(door, scene);
   type("\r");
@@ -285,7 +293,7 @@ TEST_F(TransferTest, EmptyLimitFileMeansAFullAccountAndNoWrite) {
   EXPECT_FALSE(PathExists("BANKBOOK.DAT"));
 }
 
-TEST_F(TransferTest, BalancesAtTheirMaximumsAreAFullAccount) {
+TEST_F(TransferTest, MaximumsAreAFullAccount) {
   const Scene scene{.bankTime = 200, .bankKb = 2000, .lotteryTime = 5, .lotteryKb = 5};
   SetUpScene(door, scene);
   // Stale copies on disk show that nothing is written back.
@@ -298,7 +306,8 @@ TEST_F(TransferTest, BalancesAtTheirMaximumsAreAFullAccount) {
   EXPECT_EQ(file("DEPOSIT.DAT"), BankFileWith(scene, 1, 1));
 }
 
-TEST_F(TransferTest, BankAboveItsMaximumLeavesNoMinutesToMoveButStillOffersKbytes) {
+// A bank above its maximum leaves no minutes to move but still offers KBytes.
+TEST_F(TransferTest, BankAboveItsMaximum) {
   const Scene scene{.bankTime = 250, .bankKb = 1000, .lotteryTime = 40, .lotteryKb = 40};
   SetUpScene(door, scene);
   type("40\r\r");
@@ -311,7 +320,8 @@ TEST_F(TransferTest, BankAboveItsMaximumLeavesNoMinutesToMoveButStillOffersKbyte
   EXPECT_EQ(file("USERDATA.DAT"), AccountsWith(40, 0));
 }
 
-TEST_F(TransferTest, BothAnswersZeroStillRewriteBothRecordsFromMemory) {
+// Both answers zero still rewrite both records from memory.
+TEST_F(TransferTest, ZeroAnswersStillRewrite) {
   const Scene scene{.lotteryTime = 5, .lotteryKb = 5};
   SetUpScene(door, scene);
   WriteFileBytes("DEPOSIT.DAT", BankFileWith(scene, 999, 999));
@@ -325,7 +335,8 @@ TEST_F(TransferTest, BothAnswersZeroStillRewriteBothRecordsFromMemory) {
   EXPECT_FALSE(PathExists("BANKBOOK.DAT"));
 }
 
-TEST_F(TransferTest, HangUpAtTheKbytesPromptLeavesBankLotteryAndBankbookInAgreement) {
+// A hang-up at the KBytes prompt leaves bank, lottery and bankbook in agreement.
+TEST_F(TransferTest, HangUpAtKbytesPrompt) {
   const Scene scene{.lotteryTime = 40, .lotteryKb = 50};
   SetUpScene(door, scene);
   fake.line.type("10\r\r").dropCarrier(1000);  // while the KBytes prompt waits
@@ -341,7 +352,7 @@ TEST_F(TransferTest, HangUpAtTheKbytesPromptLeavesBankLotteryAndBankbookInAgreem
 
 // Wherever a crash stops the dialog, no minutes or KBytes come into being, and the bankbook
 // never records a transfer that the accounts on disk do not show.
-TEST(TransferCrashTest, NoFileFailureCreatesWinningsOrAnUnbackedBankbookEntry) {
+TEST(TransferCrashTest, CrashCreatesNothing) {
   bool completed = false;
   for (int failAt = 1; failAt <= 200 && !completed; ++failAt) {
     TemporaryDirectory directory;
@@ -400,7 +411,7 @@ TEST(TransferCrashTest, NoFileFailureCreatesWinningsOrAnUnbackedBankbookEntry) {
 
 // The room in the bank is counted without wrapping: "no limit" (2147483647) less a negative
 // balance leaves room, and a maximum near -2^31 less a positive balance leaves none.
-TEST_F(TransferTest, TheRoomInTheBankNeverWrapsAround) {
+TEST_F(TransferTest, BankRoomNeverWraps) {
   struct Case {
     const char* what;
     int32_t maxTime;
@@ -436,7 +447,7 @@ TEST_F(TransferTest, TheRoomInTheBankNeverWrapsAround) {
 }
 
 // The bank door's limits and configuration are only read, so a sysop may protect them.
-TEST_F(TransferTest, ProtectedBankLimitsAndConfigurationServeTheTransfer) {
+TEST_F(TransferTest, ProtectedBankFilesServe) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const Scene scene{.lotteryTime = 25};
   SetUpScene(door, scene);

@@ -31,7 +31,8 @@ struct Filler {
 
 class ByteScan : public testing::TestWithParam<Filler> {};
 
-TEST_P(ByteScan, EveryByteAtEveryPlaceAgreesWithAByteLoop) {
+// Every byte value at every place, for each limit and start, scans as a plain byte loop does.
+TEST_P(ByteScan, AgreesWithAByteLoop) {
   for (int value = 0; value < 256; ++value) {
     for (std::size_t place = 0; place < kLength; ++place) {
       std::string text(kLength, GetParam().byte);

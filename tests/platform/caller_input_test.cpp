@@ -80,7 +80,8 @@ TEST_P(CallerInputTable, GivesTheKeys) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CallerInputTable, ::testing::ValuesIn(kCases));
 
-TEST(CallerInput, AHeldEscapeSaysWhenItIsDueAndWaitsNoLonger) {
+// An ESC may begin a sequence: it is held, says when it is due, and then waits no longer.
+TEST(CallerInput, HeldEscapeIsDueOnTime) {
   CallerInput input;
   EXPECT_EQ(input.heldUntil(), -1);
   input.feed(reinterpret_cast<const uint8_t*>("\x1b"), 1, 1000);
@@ -94,7 +95,8 @@ TEST(CallerInput, AHeldEscapeSaysWhenItIsDueAndWaitsNoLonger) {
   EXPECT_EQ(input.heldUntil(), -1);
 }
 
-TEST(CallerInput, TheRingKeepsTheOldestKeysAndDropsWhatOverflowsIt) {
+// A flood keeps the oldest keys; what overflows the ring is dropped and counted.
+TEST(CallerInput, RingDropsTheOverflow) {
   CallerInput input;
   std::string flood;
   for (size_t i = 0; i < CallerInput::kRingBytes + 1000; ++i) flood += static_cast<char>('a' + i % 26);

@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(Cp437Fallback, LinesByTheTerminalsLineSetEverythingElseAsAscii) {
+// Lines go by the terminal's line set, everything else as ASCII.
+TEST(Cp437Fallback, LineSetOrAscii) {
   struct Case {
     uint8_t byte;
     char lineDrawing;
@@ -33,7 +34,7 @@ TEST(Cp437Fallback, LinesByTheTerminalsLineSetEverythingElseAsAscii) {
 
 // The box-drawing and block glyphs, and only they, go to the line set; every other byte
 // becomes a printable ASCII character, so nothing above 127 or below 32 reaches the terminal.
-TEST(Cp437Fallback, EveryByteIsALineGlyphOrPrintableAscii) {
+TEST(Cp437Fallback, EveryByteIsLineOrAscii) {
   for (int byte = 0; byte < 256; ++byte) {
     const Cp437Fallback fallback = Cp437FallbackFor(static_cast<uint8_t>(byte));
     const char32_t glyph = Cp437Glyph(static_cast<uint8_t>(byte));

@@ -21,7 +21,8 @@ TEST(Cp437, GlyphsOfThePcScreen) {
   for (const Case& c : cases) EXPECT_EQ(Cp437Glyph(c.byte), c.glyph) << "byte " << int(c.byte);
 }
 
-TEST(Cp437, EveryByteHasAGlyphOfItsOwnAndTypedGlyphsMapBack) {
+// Every byte has a glyph of its own, and a typed glyph maps back to its byte.
+TEST(Cp437, GlyphsAreUniqueAndMapBack) {
   std::set<char32_t> seen;
   for (int byte = 1; byte < 256; ++byte) {
     const char32_t glyph = Cp437Glyph(static_cast<uint8_t>(byte));
@@ -38,7 +39,7 @@ TEST(Cp437, Utf8Encoding) {
   EXPECT_EQ(Cp437ToUtf8(std::string("a\x04\xc4\x9b", 4)), "a\u2666\u2500\u00a2");
 }
 
-TEST(Cp437, EncodedGlyphOfEveryByteIsItsGlyphInUtf8) {
+TEST(Cp437, Utf8OfEveryGlyph) {
   for (int byte = 0; byte < 256; ++byte) {
     std::string expected;
     AppendUtf8(expected, Cp437Glyph(static_cast<uint8_t>(byte)));

@@ -21,7 +21,8 @@ class FileLocksTest : public testing::Test {
   TemporaryDirectory directory;
 };
 
-TEST_F(FileLocksTest, AHeldRangeMakesTheNextHolderWaitTellOnceAndGiveUp) {
+// A held range makes the next holder wait, tell once that it waits, and give up.
+TEST_F(FileLocksTest, WaiterTellsOnceThenGivesUp) {
   DosFile first = open();
   DosFile second = open();
   ASSERT_TRUE(locks.lock(first, 1000, 1, kShort, nullptr));
@@ -36,7 +37,7 @@ TEST_F(FileLocksTest, AHeldRangeMakesTheNextHolderWaitTellOnceAndGiveUp) {
 
 // Open-file-description locks: a second descriptor of the same file, opened and closed by
 // the holder's own process, does not drop the lock (a classic POSIX lock would be gone).
-TEST_F(FileLocksTest, ClosingAnotherDescriptorOfTheFileKeepsTheLock) {
+TEST_F(FileLocksTest, ClosingAnotherFdKeepsTheLock) {
   DosFile holder = open();
   ASSERT_TRUE(locks.lock(holder, 1000, 1, kShort, nullptr));
   open().close();
@@ -47,9 +48,10 @@ TEST_F(FileLocksTest, ClosingAnotherDescriptorOfTheFileKeepsTheLock) {
   EXPECT_TRUE(locks.lock(other, 1000, 1, kShort, nullptr));
 }
 
+// A waiter goes on when the holder, in another thread, lets go.
 // The waiter's notice is what lets the holder go, so the wait is seen to end by the
 // release and not by a time-out.
-TEST_F(FileLocksTest, AWaiterGoesOnWhenTheHolderInAnotherThreadLetsGo) {
+TEST_F(FileLocksTest, WaiterGoesOnAtTheRelease) {
   DosFile holder = open();
   ASSERT_TRUE(locks.lock(holder, 1000, 1, kShort, nullptr));
   std::atomic<bool> release{false};

@@ -37,7 +37,8 @@ class FileSystemTest : public testing::Test {
   TemporaryDirectory directory;
 };
 
-TEST_F(FileSystemTest, ResolvesTheExactNameFirstThenAnySpellingThenUpperCase) {
+// The exact name first, then any spelling, then the upper-case one.
+TEST_F(FileSystemTest, NameResolutionOrder) {
   WriteFileBytes("Tickets.Dat", {1});
   WriteFileBytes("TICKETS.DAT", {2});
   WriteFileBytes("userdata.dat", {3});
@@ -48,7 +49,7 @@ TEST_F(FileSystemTest, ResolvesTheExactNameFirstThenAnySpellingThenUpperCase) {
   EXPECT_EQ(ResolveDosName("winners.log"), "WINNERS.LOG");
 }
 
-TEST_F(FileSystemTest, ResolvesWithinAGivenDirectory) {
+TEST_F(FileSystemTest, ResolvesWithinADirectory) {
   std::filesystem::create_directory("node1");
   WriteFileBytes("node1/dorinfo1.def", {1});
   EXPECT_EQ(ResolveDosName("node1/DORINFO1.DEF"), "node1/dorinfo1.def");
@@ -56,20 +57,21 @@ TEST_F(FileSystemTest, ResolvesWithinAGivenDirectory) {
   EXPECT_TRUE(IsRegularFile("node1/DORINFO1.DEF"));
 }
 
-TEST_F(FileSystemTest, ADirectoryIsNotARegularFile) {
+TEST_F(FileSystemTest, DirectoryIsNotAFile) {
   std::filesystem::create_directory("gamedata.dat");
   EXPECT_FALSE(IsRegularFile("GAMEDATA.DAT"));
   EXPECT_FALSE(IsRegularFile("MISSING.DAT"));
 }
 
-TEST_F(FileSystemTest, CreatesANewFileUnderTheUpperCaseName) {
+TEST_F(FileSystemTest, CreatesUnderUpperCaseName) {
   DosFile file("bankbook.dat", DosFile::Mode::kCreate);
   file.close();
   EXPECT_TRUE(PathExists("BANKBOOK.DAT"));
   EXPECT_FALSE(PathExists("bankbook.dat"));
 }
 
-TEST_F(FileSystemTest, CreateTruncatesTheFileInItsOwnSpelling) {
+// Create truncates an existing file in the spelling it already has.
+TEST_F(FileSystemTest, CreateTruncatesExisting) {
   WriteFileBytes("tickets.dat", {1, 2, 3});
   DosFile file("TICKETS.DAT", DosFile::Mode::kCreate);
   EXPECT_EQ(file.size(), 0);
@@ -77,7 +79,7 @@ TEST_F(FileSystemTest, CreateTruncatesTheFileInItsOwnSpelling) {
   EXPECT_FALSE(PathExists("TICKETS.DAT"));
 }
 
-TEST_F(FileSystemTest, ReadsAndWritesAtByteOffsets) {
+TEST_F(FileSystemTest, ReadsAndWritesAtOffsets) {
   WriteFileBytes("DATA.DAT", {1, 2, 3, 4, 5});
   DosFile file("DATA.DAT", DosFile::Mode::kOpenExisting);
   file.writeAt(3, std::vector<uint8_t>{9, 9, 9});
@@ -90,7 +92,8 @@ TEST_F(FileSystemTest, ReadsAndWritesAtByteOffsets) {
   EXPECT_EQ(ReadFileBytes("DATA.DAT"), (std::vector<uint8_t>{1, 2, 3, 9, 9, 9}));
 }
 
-TEST_F(FileSystemTest, AppendModeWritesAtTheEndAndCreatesTheFile) {
+// Append mode writes at the end, and creates the file when it is missing.
+TEST_F(FileSystemTest, AppendCreatesAndAppends) {
   {
     DosFile log("LOG.TXT", DosFile::Mode::kAppendText);
     log.writeAt(0, Bytes("one\r\n"));
@@ -102,7 +105,8 @@ TEST_F(FileSystemTest, AppendModeWritesAtTheEndAndCreatesTheFile) {
   EXPECT_EQ(ReadFileBytes("LOG.TXT"), (std::vector<uint8_t>{'o', 'n', 'e', '\r', '\n', 't', 'w', 'o', '\r', '\n'}));
 }
 
-TEST_F(FileSystemTest, RenameReplacesTheTargetInItsOwnSpelling) {
+// Rename replaces the target in the spelling it already has.
+TEST_F(FileSystemTest, RenameReplacesTheTarget) {
   WriteFileBytes("tickets.dat", {1});
   WriteFileBytes("TEMPDEL!.DAT", {2});
   RenameFile("TEMPDEL!.DAT", "TICKETS.DAT");
@@ -111,14 +115,14 @@ TEST_F(FileSystemTest, RenameReplacesTheTargetInItsOwnSpelling) {
   EXPECT_EQ(ReadFileBytes("tickets.dat"), std::vector<uint8_t>{2});
 }
 
-TEST_F(FileSystemTest, EraseRemovesTheFileInAnySpelling) {
+TEST_F(FileSystemTest, EraseInAnySpelling) {
   WriteFileBytes("tickets.dat", {1});
   EraseFile("TICKETS.DAT");
   EXPECT_FALSE(PathExists("tickets.dat"));
   EXPECT_EQ(ErrorOf([] { EraseFile("TICKETS.DAT"); }).code, dos_error::kFileNotFound);
 }
 
-TEST_F(FileSystemTest, OpenFailuresCarryTheirDosNumbers) {
+TEST_F(FileSystemTest, OpenFailuresHaveDosNumbers) {
   WriteFileBytes("plain.txt", {1});
   std::filesystem::create_directory("deposit.dat");
 
@@ -134,14 +138,15 @@ TEST_F(FileSystemTest, OpenFailuresCarryTheirDosNumbers) {
   EXPECT_EQ(directoryOpened.detail, "DEPOSIT.DAT: Is a directory");
 }
 
-TEST_F(FileSystemTest, APermissionRefusalIsAccessDenied) {
+TEST_F(FileSystemTest, RefusalIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   WriteFileBytes("DEPOSIT.SEC", {1});
   ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
   EXPECT_EQ(ErrorOf([] { DosFile("DEPOSIT.SEC", DosFile::Mode::kOpenExisting); }).code, dos_error::kAccessDenied);
 }
 
-TEST_F(FileSystemTest, RunningOutOfDescriptorsIsTooManyOpenFiles) {
+// Running out of descriptors is too many open files.
+TEST_F(FileSystemTest, OutOfDescriptors) {
   WriteFileBytes("A.DAT", {1});
   rlimit saved;
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -170,7 +175,8 @@ TEST_F(FileSystemTest, AFailedReadIsAReadError) {
   EXPECT_EQ(ErrorOf([&] { writeOnly.readAt(0, buffer); }).code, dos_error::kReadError);
 }
 
-TEST_F(FileSystemTest, TheTestHookStopsTheNthOperationWithoutDoingIt) {
+// The test hook stops the nth operation without doing it.
+TEST_F(FileSystemTest, HookStopsTheNthOperation) {
   DosFile file("A.DAT", DosFile::Mode::kCreate);
   FailFileOperationAfter(2);
   file.writeAt(0, Bytes("ab"));  // the first operation from now goes through
@@ -182,7 +188,8 @@ TEST_F(FileSystemTest, TheTestHookStopsTheNthOperationWithoutDoingIt) {
   EXPECT_EQ(ReadFileBytes("A.DAT"), (std::vector<uint8_t>{'a', 'b', 'e', 'f'}));
 }
 
-TEST_F(FileSystemTest, TheTestHookCountsOpensRenamesAndErases) {
+// The test hook counts opens, renames and erases.
+TEST_F(FileSystemTest, HookCountsOperations) {
   WriteFileBytes("A.DAT", {1});
   FailFileOperationAfter(1);
   EXPECT_EQ(ErrorOf([] { RenameFile("A.DAT", "B.DAT"); }).code, dos_error::kWriteError);
@@ -200,7 +207,7 @@ std::vector<uint8_t> Text(const std::string& text) { return {text.begin(), text.
 // A disk that fills up in the middle of an append: the file goes back to the length it had,
 // so neither a fragment of the new bytes nor a gap is left; bytes already there before the
 // append (a partial record it was to overwrite) keep their place.
-TEST_F(FileSystemTest, AnAppendThatTheDiskCutsShortIsCutBackToTheOldLength) {
+TEST_F(FileSystemTest, ShortAppendIsCutBack) {
   struct Case {
     const char* what;
     DosFile::Mode mode;
@@ -239,7 +246,7 @@ TEST_F(FileSystemTest, AnAppendThatTheDiskCutsShortIsCutBackToTheOldLength) {
 // The short-write hook picks the nth write that grows a file and lets half of its new bytes
 // through; writes in place do not count. A plain write leaves that half behind, an append
 // takes it back. The error hook stops an append before it starts.
-TEST_F(FileSystemTest, TheShortWriteHookCutsTheNthGrowingWriteHalfway) {
+TEST_F(FileSystemTest, ShortWriteHook) {
   WriteFileBytes("A.DAT", Text("ab"));
   DosFile file("A.DAT", DosFile::Mode::kOpenExisting);
   FailFileOperationAfter(2, FileFault::kShortWrite);
@@ -264,7 +271,7 @@ TEST_F(FileSystemTest, TheShortWriteHookCutsTheNthGrowingWriteHalfway) {
 
 // A file made with its first record is there whole or not at all: an empty one would pass
 // for a file already made.
-TEST_F(FileSystemTest, AFileCreatedHoldingItsBytesIsWholeOrNotThere) {
+TEST_F(FileSystemTest, CreatedFileIsWholeOrAbsent) {
   for (const FileFault fault : {FileFault::kError, FileFault::kShortWrite}) {
     SCOPED_TRACE(fault == FileFault::kError ? "error at the write" : "short write");
     FailFileOperationAfter(fault == FileFault::kError ? 2 : 1, fault);

@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         DiffCase{"LargerTerminal", {}, {{80, 25, kA}}, 50, 132, {{80, 25, kA}}}),
     [](const testing::TestParamInfo<DiffCase>& info) { return info.param.name; });
 
-TEST(FrameDiff, UnknownFrameRepaintsEveryShownCell) {
+// An unknown frame repaints every cell shown.
+TEST(FrameDiff, UnknownFrameRepaintsAll) {
   const std::vector<CellChange> changes = FrameDiff(UnknownFrame(), Blank(), 2, 3);
   const std::vector<CellChange> expected = {{1, 1, kBlank}, {2, 1, kBlank}, {3, 1, kBlank},
                                             {1, 2, kBlank}, {2, 2, kBlank}, {3, 2, kBlank}};
@@ -67,7 +68,7 @@ TEST(FrameDiff, UnknownFrameRepaintsEveryShownCell) {
 
 // Painting the changes brings the last frame to the new one, so the next paint of the same
 // screen sends nothing.
-TEST(FrameDiff, AppliedChangesLeaveNothingToRepaint) {
+TEST(FrameDiff, AppliedChangesLeaveNothing) {
   Screen screen;
   screen.setForeground(12);
   screen.moveCursor(79, 25);

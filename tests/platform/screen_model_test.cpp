@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Table, ScreenModel, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 // No byte of a swallowed sequence may land anywhere on the screen.
-TEST(ScreenModelSequences, SwallowedSequencesLeaveTheScreenBlank) {
+TEST(ScreenModelSequences, LeaveTheScreenBlank) {
   const std::vector<std::string> sequences = {
       "\x1b[65;66p", "\x1b[6n", "\x1b[?25l", "\x1b[0;68;\"dir\";13p", "\x1b[=7h", "\x1b[2;7;1r", "\x1b[>c",
       "\x1b[" + std::string(300, '1') + "m",
@@ -117,7 +117,7 @@ struct TrimCase {
 
 class ScreenTrim : public testing::TestWithParam<TrimCase> {};
 
-TEST_P(ScreenTrim, TrimmedRowsAreTheFullRowsTrimmed) {
+TEST_P(ScreenTrim, MatchesFullRowsTrimmed) {
   Screen screen;
   AnsiInterpreter ansi(screen);
   ansi.feed(GetParam().bytes);

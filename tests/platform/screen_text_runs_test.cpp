@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 // After rows have scrolled, the screen still reads top to bottom, and a clear starts afresh.
-TEST(ScreenRing, ScrolledRowsReadInOrderAndClearResetsThem) {
+TEST(ScreenRing, ScrollThenClear) {
   Screen screen;
   for (int line = 1; line <= 30; ++line) screen.put("line " + std::to_string(line) + "\r\n");
   EXPECT_EQ(screen.rowTextTrimmed(1), "line 7");

@@ -141,7 +141,7 @@ class SerialLine : public testing::TestWithParam<LineKind> {
   std::unique_ptr<SerialLineDriver> driver_;
 };
 
-TEST_P(SerialLine, KeysArriveInOrderWithTheCarrierUp) {
+TEST_P(SerialLine, KeysArriveInOrder) {
   EXPECT_TRUE(Carrier(*driver_));
   EXPECT_FALSE(DataReady(*driver_));
   line_.callerTypes("Hi!");
@@ -172,14 +172,14 @@ TEST_P(SerialLine, EnterIsOneCrAndDelIsBackspace) {
   }
 }
 
-TEST_P(SerialLine, LineFeedAfterCrDroppedAcrossReads) {
+TEST_P(SerialLine, LfAfterCrDroppedAcrossReads) {
   line_.callerTypes("\r");
   EXPECT_EQ(ReceiveAll(*driver_), "\r");
   line_.callerTypes("\nz");
   EXPECT_EQ(ReceiveAll(*driver_), "z");
 }
 
-TEST_P(SerialLine, OutputWaitsInTheBufferUntilFlushed) {
+TEST_P(SerialLine, OutputWaitsForFlush) {
   for (char c : std::string("Hello\r\nthere\n")) Call(*driver_, fossil::kTransmit, static_cast<uint8_t>(c));
   EXPECT_EQ(line_.callerReceives(50), "");
   driver_->flush();
@@ -202,7 +202,8 @@ TEST_P(SerialLine, CallerHangingUpIsALostCarrier) {
   EXPECT_TRUE(driver_->inputBuffered()) << "an idle wait must not sleep on a dead line";
 }
 
-TEST_P(SerialLine, AHangUpDropsTheCarrierWhateverWasTypedAhead) {
+// A hang-up drops the carrier whatever was typed ahead of it.
+TEST_P(SerialLine, HangUpBeatsTypeAhead) {
   line_.callerTypes("1y1y1y");
   usleep(20000);
   ASSERT_TRUE(Carrier(*driver_));
@@ -213,7 +214,8 @@ TEST_P(SerialLine, AHangUpDropsTheCarrierWhateverWasTypedAhead) {
   EXPECT_FALSE(Carrier(*driver_)) << "keys still unspent must not keep a gone caller on line";
 }
 
-TEST_P(SerialLine, AFloodFillsTheRingAndTheRestIsDropped) {
+// A flood fills the ring and the rest is dropped.
+TEST_P(SerialLine, FloodOverflowIsDropped) {
   std::string flood;
   for (size_t i = 0; flood.size() < 1024 * 1024; ++i) flood += static_cast<char>('a' + i % 26);
   std::thread caller([&] {
@@ -238,13 +240,14 @@ TEST_P(SerialLine, SendingLooksNotAtTheInput) {
   EXPECT_EQ(driver_->counts().polls, polls);
 }
 
-TEST_P(SerialLine, TelnetCommandsAreStrippedOnASocketOnly) {
+TEST_P(SerialLine, TelnetStrippedOnSocketOnly) {
   const std::string typed = "a\xff\xfb\x01" "b\xff\xff";
   line_.callerTypes(typed);
   EXPECT_EQ(ReceiveAll(*driver_), GetParam() == LineKind::kSocket ? std::string("ab\xff") : typed);
 }
 
-TEST_P(SerialLine, CursorKeysAreNoKeysAndALoneEscapeIsOne) {
+// Cursor keys are no keys, and a lone escape is one.
+TEST_P(SerialLine, CursorKeysIgnored) {
   line_.callerTypes("\x1b[Ax\x1bOB");
   EXPECT_EQ(ReceiveAll(*driver_), "x");
   line_.callerTypes("\x1b");
@@ -256,7 +259,8 @@ TEST_P(SerialLine, CursorKeysAreNoKeysAndALoneEscapeIsOne) {
   EXPECT_EQ(ReceiveAll(*driver_), "!") << "a sequence split over two writes is still one key";
 }
 
-TEST_P(SerialLine, LoweringDtrEndsTheCarrierAfterTheLastOutput) {
+// Lowering DTR ends the carrier after the last output.
+TEST_P(SerialLine, DtrDropAfterLastOutput) {
   for (char c : std::string("Bye")) Call(*driver_, fossil::kTransmit, static_cast<uint8_t>(c));
   Call(*driver_, fossil::kDtr, 0);
   EXPECT_FALSE(Carrier(*driver_));
@@ -283,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, SerialLine, testing::Values(LineKind::kSocket, L
                            return std::string();
                          });
 
-TEST(SerialLineSocket, LoweringDtrShutsTheSocketDown) {
+TEST(SerialLineSocket, LoweringDtrShutsItDown) {
   Line line = Line::open(LineKind::kSocket);
   {
     SerialLineDriver driver(line.doorIn, line.doorOut);
@@ -295,7 +299,8 @@ TEST(SerialLineSocket, LoweringDtrShutsTheSocketDown) {
   line.closeAll();
 }
 
-TEST(SerialLinePipes, CallerNoLongerReadingIsALostCarrier) {
+// A caller no longer reading is a lost carrier.
+TEST(SerialLinePipes, ClosedReaderIsLostCarrier) {
   signal(SIGPIPE, SIG_IGN);
   Line line = Line::open(LineKind::kPipes);
   SerialLineDriver driver(line.doorIn, line.doorOut);
@@ -308,7 +313,8 @@ TEST(SerialLinePipes, CallerNoLongerReadingIsALostCarrier) {
   line.closeAll();
 }
 
-TEST(SerialLinePty, TheTtyIsRawWhileOwnedAndRestoredAfter) {
+// The tty is raw while the driver owns it, and restored after.
+TEST(SerialLinePty, RawWhileOwned) {
   Line line = Line::open(LineKind::kPty);
   termios before{};
   ASSERT_EQ(tcgetattr(line.doorIn, &before), 0);
@@ -337,7 +343,8 @@ TEST(SerialLinePty, TheTtyIsRawWhileOwnedAndRestoredAfter) {
   line.closeAll();
 }
 
-TEST(SerialLineLocalPort, AlwaysPresentAndNeverTouchesTheStreams) {
+// Always present, and never touches the streams.
+TEST(SerialLineLocalPort, LeavesTheStreamsAlone) {
   Line line = Line::open(LineKind::kSocket);
   SerialLineDriver driver(line.doorIn, line.doorOut);
   std::vector<uint16_t> initialised;
@@ -353,13 +360,14 @@ TEST(SerialLineLocalPort, AlwaysPresentAndNeverTouchesTheStreams) {
   line.closeAll();
 }
 
-TEST(SerialLineLocalPort, PresentEvenWithoutUsableStreams) {
+TEST(SerialLineLocalPort, PresentWithoutStreams) {
   SerialLineDriver driver(-1, -1);
   EXPECT_EQ(Call(driver, fossil::kInitialise, 0, 0xFFFF).ax, fossil::kPresent);
   EXPECT_NE(Call(driver, fossil::kInitialise, 0, kCom1).ax, fossil::kPresent);
 }
 
-TEST(SerialLineInitialisation, StreamsTheWrongWayRoundAreNotUsable) {
+// Streams the wrong way round are not usable.
+TEST(SerialLineInit, SwappedStreamsAreUnusable) {
   int pipeFds[2];
   ASSERT_EQ(pipe(pipeFds), 0);
   SerialLineDriver driver(pipeFds[1], pipeFds[0]);  // input write-only, output read-only
@@ -378,7 +386,7 @@ struct StalledCase {
   int exitCode;
 };
 
-TEST(SerialLineStalled, OutputNobodyReadsIsGivenUp) {
+TEST(SerialLineStalled, UnreadOutputIsGivenUp) {
   signal(SIGPIPE, SIG_IGN);
   const StalledCase cases[] = {
       {LineKind::kSocket, 200, -1, exit_code::kCarrierLost},

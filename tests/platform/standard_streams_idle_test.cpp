@@ -55,7 +55,7 @@ class Idle : public testing::Test {
   std::unique_ptr<StandardStreamsIdle> idle_;
 };
 
-TEST_F(Idle, SleepsUntilTheDeadlineWhenNothingHappens) {
+TEST_F(Idle, SleepsUntilTheDeadline) {
   const int64_t slept = timedIdle(200);
   EXPECT_GE(slept, 195);
   EXPECT_LT(slept, 400);
@@ -100,7 +100,8 @@ TEST_F(Idle, FlushesTheLineBeforeSleeping) {
   EXPECT_EQ(received, 'x');
 }
 
-TEST_F(Idle, ASourceThatMustBeAskedAgainShortensTheSleep) {
+// A wait source that must be asked again shortens the sleep.
+TEST_F(Idle, PolledSourceShortensTheSleep) {
   struct DcdLine : WaitSource {
     int pollDescriptor() const override { return -1; }
     bool inputBuffered() override { return false; }

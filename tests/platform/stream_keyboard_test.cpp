@@ -84,7 +84,7 @@ TEST(StreamKeyboard, KeyPressedAndTheEndOfInput) {
   close(fds[0]);
 }
 
-TEST(StreamKeyboard, ASequenceSplitAcrossWritesIsStillOneKey) {
+TEST(StreamKeyboard, SplitSequenceIsOneKey) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   StreamKeyboard keyboard(fds[0], nullptr);
@@ -100,7 +100,8 @@ TEST(StreamKeyboard, ASequenceSplitAcrossWritesIsStillOneKey) {
   close(fds[0]);
 }
 
-TEST(StreamKeyboard, OnATtyKeysComeUnechoedAndTheModeIsGivenBack) {
+// On a tty keys come unechoed, and the mode is given back after.
+TEST(StreamKeyboard, TtyUnechoedThenRestored) {
   int master = -1;
   int slave = -1;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

@@ -20,7 +20,7 @@ std::function<uint32_t()> Words(std::deque<uint32_t> words) {
   };
 }
 
-TEST(UniformBelow, WordsInTheShortLastBlockAreDrawnAgain) {
+TEST(UniformBelow, RedrawsTheShortLastBlock) {
   // 2^32 = 3 * 1431655765 + 1: the one word 0xFFFFFFFF would favour 0.
   EXPECT_EQ(UniformBelow(3, Words({0xFFFFFFFF, 7})), 1u);
   EXPECT_EQ(UniformBelow(3, Words({0xFFFFFFFE})), 2u);  // 4294967294 = 3 * 1431655764 + 2
@@ -30,7 +30,7 @@ TEST(UniformBelow, WordsInTheShortLastBlockAreDrawnAgain) {
   EXPECT_EQ(UniformBelow(1u << 31, Words({0xFFFFFFFF})), 0x7FFFFFFFu) << "a power of two rejects nothing";
 }
 
-TEST(SystemRandom, StaysInRangeAndReachesEveryValue) {
+TEST(SystemRandom, StaysInRangeReachesAll) {
   SystemRandom random;
   std::vector<int> counts(10, 0);
   for (int i = 0; i < 10000; ++i) {
@@ -44,7 +44,7 @@ TEST(SystemRandom, StaysInRangeAndReachesEveryValue) {
   }
 }
 
-TEST(SystemRandom, TwoSourcesDoNotRepeatEachOther) {
+TEST(SystemRandom, TwoSourcesDiffer) {
   SystemRandom first;
   SystemRandom second;
   int same = 0;

@@ -99,7 +99,8 @@ class Terminal : public testing::Test {
   std::unique_ptr<TerminalKeyboard> keyboard_;
 };
 
-TEST_F(Terminal, ExtendedKeysAreZeroAndTheirScanCode) {
+// An extended key is a zero and then its scan code.
+TEST_F(Terminal, ExtendedKeys) {
   struct Case {
     const char* capability;
     uint8_t scanCode;
@@ -147,7 +148,8 @@ class AsciiTerminal : public Terminal {
   const char* locale() const override { return "C"; }
 };
 
-TEST_F(AsciiTerminal, PaintsLinesWithTheTerminalsLineSetAndOtherGlyphsAsAscii) {
+// Lines are painted in the terminal's line set, other glyphs as ASCII.
+TEST_F(AsciiTerminal, LineSetOrAscii) {
   screen_.put(std::string("\x04\xc4\xb3") + "ok\x82\x1b[2J");
   display_->paint(screen_);
   const std::string painted = paintedSoFar();

@@ -40,7 +40,8 @@ class TextStream : public testing::Test {
   std::unique_ptr<TextStreamDisplay> display_;
 };
 
-TEST_F(TextStream, FinishedRowsAreWrittenTrimmedAtTheNextPaint) {
+// A finished row is written, trimmed, at the next paint.
+TEST_F(TextStream, FinishedRowsWrittenTrimmed) {
   screen_.put("Drawing Pick 3   \r\n");
   screen_.put("  numbers: 4 1 7\r\n");
   EXPECT_EQ(written(), "") << "lines wait for the next paint";
@@ -66,13 +67,13 @@ TEST_F(TextStream, EmptyRowsAreEmptyLines) {
   EXPECT_EQ(written(), "a\n\nb\n");
 }
 
-TEST_F(TextStream, FinishWritesTheCurrentRowWhenItHoldsSomething) {
+TEST_F(TextStream, FinishWritesTheCurrentRow) {
   screen_.put("done\r\nPress a key");
   display_->finish(screen_);
   EXPECT_EQ(written(), "done\nPress a key\n");
 }
 
-TEST_F(TextStream, FinishAddsNothingForAnEmptyCurrentRow) {
+TEST_F(TextStream, FinishSkipsAnEmptyRow) {
   screen_.put("done\r\n");
   display_->finish(screen_);
   display_->finish(screen_);
@@ -92,7 +93,7 @@ TEST_F(TextStream, LinesGoOnThroughScrolling) {
 // Every glyph byte, in rows that mix ASCII with three-byte glyphs, and far more text than
 // one write holds (a file here, as a pipe would need a reader beside the test): each line
 // arrives once, whole and in order.
-TEST(TextStreamToFile, EveryGlyphByteAcrossManyWrites) {
+TEST(TextStreamToFile, EveryGlyphManyWrites) {
   FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   std::string row;

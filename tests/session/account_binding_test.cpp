@@ -43,7 +43,8 @@ const std::string kWarningScreen =
     "         Use the DADADadur TimeBank door to create your DADADadur account.\r\n"
     "\x1b[0m\r\n";
 
-TEST_F(AccountBindingTest, AFirstCallerGetsTheLotteryFileWithHisRecordAtIndexZeroAndNoSecond) {
+// A first caller gets the lottery file with his record at index zero, and no other.
+TEST_F(AccountBindingTest, FirstCallerAtIndexZero) {
   const Bytes bank = Cat({BankBytes("Ann Lee", 5, 6, 0x40, 1), BankBytes("John Smith", 100, 200, 0x80, 1)});
   WriteFileBytes("DEPOSIT.DAT", bank);
 
@@ -58,7 +59,8 @@ TEST_F(AccountBindingTest, AFirstCallerGetsTheLotteryFileWithHisRecordAtIndexZer
   EXPECT_EQ(fake.line.sent(), "");
 }
 
-TEST_F(AccountBindingTest, ANewCallerIsAppendedAfterTheRecordsAlreadyThere) {
+// A new caller is appended after the records already there.
+TEST_F(AccountBindingTest, NewCallerIsAppended) {
   WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
   const Bytes others = Cat({AccountBytes("Ann Lee", 1, 2, 3, 4, 5, 6), AccountBytes("Bob Ray"),
                             AccountBytes("Cy Young", 7, 0, 0, 0, 0, 9)});
@@ -71,7 +73,8 @@ TEST_F(AccountBindingTest, ANewCallerIsAppendedAfterTheRecordsAlreadyThere) {
   EXPECT_EQ(door.lottery, Account("John Smith"));
 }
 
-TEST_F(AccountBindingTest, AReturningCallerIsBoundToHisRecordAsStoredAndNothingIsWritten) {
+// A returning caller is bound to his record as stored, and nothing is written.
+TEST_F(AccountBindingTest, ReturningCallerBound) {
   WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
   const Bytes accounts = Cat({AccountBytes("Ann Lee"), AccountBytes(" John Smith ", 10, 20, 30, 40, 50, 60),
                               AccountBytes("John Smith", 1, 1, 1, 1, 1, 1)});
@@ -84,7 +87,8 @@ TEST_F(AccountBindingTest, AReturningCallerIsBoundToHisRecordAsStoredAndNothingI
   EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), accounts);
 }
 
-TEST_F(AccountBindingTest, AStoredNameMatchesWhenTrimmedAndOnlyInTheSameCase) {
+// A stored name matches when trimmed, and only in the same case.
+TEST_F(AccountBindingTest, TrimmedSameCaseMatch) {
   struct Case {
     const char* stored;
     const char* caller;
@@ -114,7 +118,8 @@ TEST_F(AccountBindingTest, AStoredNameMatchesWhenTrimmedAndOnlyInTheSameCase) {
   }
 }
 
-TEST_F(AccountBindingTest, OfTwoMatchingBankRecordsTheFirstIsBoundAndTheOtherLeftAlone) {
+// Of two matching bank records the first is bound and the other left alone.
+TEST_F(AccountBindingTest, FirstOfTwoMatchesBound) {
   const Bytes bank = Cat({BankBytes("Ann Lee", 1, 1, 0x40, 1), BankBytes("John Smith", 10, 11, 0x10, 1),
                           BankBytes("John Smith", 20, 21, 0x20, 1)});
   WriteFileBytes("DEPOSIT.DAT", bank);
@@ -127,7 +132,8 @@ TEST_F(AccountBindingTest, OfTwoMatchingBankRecordsTheFirstIsBoundAndTheOtherLef
   EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
 }
 
-TEST_F(AccountBindingTest, ACallerWithoutABankAccountIsWarnedSentBackAndLeavesHisLotteryRecord) {
+// A caller without a bank account is warned and sent back, and leaves his lottery record.
+TEST_F(AccountBindingTest, NoBankAccountSentBack) {
   for (const Bytes& bank : {Bytes{}, BankBytes("Ann Lee", 1, 2, 0x40, 1)}) {
     SCOPED_TRACE(bank.empty() ? "empty DEPOSIT.DAT" : "someone else's account");
     TemporaryDirectory node;
@@ -146,7 +152,8 @@ TEST_F(AccountBindingTest, ACallerWithoutABankAccountIsWarnedSentBackAndLeavesHi
   }
 }
 
-TEST_F(AccountBindingTest, WithoutDepositDatOnlyTheSysopIsToldAndNothingIsCreated) {
+// Without DEPOSIT.DAT only the sysop is told, and nothing is created.
+TEST_F(AccountBindingTest, NoDepositDatTellsSysop) {
   EXPECT_EQ(bindAndEnd(), 0);
 
   EXPECT_EQ(fake.line.sent(), "");
@@ -155,7 +162,8 @@ TEST_F(AccountBindingTest, WithoutDepositDatOnlyTheSysopIsToldAndNothingIsCreate
   EXPECT_FALSE(PathExists("USERDATA.DAT"));
 }
 
-TEST_F(AccountBindingTest, APartialLastRecordReachedBeforeAMatchIsAReadError) {
+// A partial last record reached before a match is a read error.
+TEST_F(AccountBindingTest, PartialIsAReadError) {
   const Bytes partial(20, 0x55);
   struct Case {
     const char* what;
@@ -195,7 +203,7 @@ TEST_F(AccountBindingTest, APartialLastRecordReachedBeforeAMatchIsAReadError) {
 // A full disk while a new caller's record is written leaves no fragment behind (a fragment
 // would end every later caller's binding with error 100): once there is room again, the
 // same caller gets his record in its place.
-TEST_F(AccountBindingTest, AFullDiskLeavesNoFragmentOfANewAccountAndTheNextRunBindsHim) {
+TEST_F(AccountBindingTest, FullDiskNoFragment) {
   struct Case {
     const char* what;
     Bytes before;

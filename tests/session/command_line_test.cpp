@@ -15,7 +15,8 @@ struct Case {
   std::string directory;
 };
 
-TEST(CommandLine, OptionsBeginWithTwoDashesAndTheModeIsTheFirstPlainArgument) {
+// Options begin with two dashes, and the mode is the first plain argument.
+TEST(CommandLine, OptionsAndMode) {
   const Case cases[] = {
       {{}, Action::kRun, "", "", 0, ""},
       {{"/P"}, Action::kRun, "/P", "", 0, ""},
@@ -77,7 +78,8 @@ TEST(CommandLine, AUsageErrorNamesWhatIsWrong) {
   }
 }
 
-TEST(CommandLine, TheDropFileIsTheGivenOneElseTheNodesDorinfo) {
+// The drop file is the given one, else the node's DORINFO.
+TEST(CommandLine, DropFileOrDorinfo) {
   EXPECT_EQ(DropFileOf(ParseCommandLine({})), "DORINFO1.DEF");
   EXPECT_EQ(DropFileOf(ParseCommandLine({"--node", "3"})), "DORINFO3.DEF");
   EXPECT_EQ(DropFileOf(ParseCommandLine({"--node", "12"})), "DORINFO12.DEF");

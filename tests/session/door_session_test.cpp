@@ -33,7 +33,8 @@ class DoorSessionTest : public ::testing::Test {
   Door door{fake.platform};
 };
 
-TEST_F(DoorSessionTest, WithoutADropFileTheSysopIsToldLocallyAndTheBbsGetsExitZero) {
+// Without a drop file the sysop is told locally, and the BBS gets exit 0.
+TEST_F(DoorSessionTest, NoDropFileExitsZero) {
   EXPECT_EQ(run(), 0);
 
   EXPECT_TRUE(fake.line.calls().empty());
@@ -42,7 +43,8 @@ TEST_F(DoorSessionTest, WithoutADropFileTheSysopIsToldLocallyAndTheBbsGetsExitZe
   EXPECT_EQ(fake.console.sysopNotes(), std::vector<std::string>{"Error.  DORINFO1.DEF is missing!"});
 }
 
-TEST_F(DoorSessionTest, WithoutAFossilDriverTheRunEndsWithExitOneAfterTheDropFileWasRead) {
+// Without a FOSSIL driver the run ends with exit 1, after the drop file was read.
+TEST_F(DoorSessionTest, NoFossilExitsOne) {
   for (const auto& [port, dx] : {std::pair<std::string, uint16_t>{"COM1", 0}, {"COM0", 0xFFFF}}) {
     SCOPED_TRACE(port);
     TemporaryDirectory node;
@@ -61,7 +63,8 @@ TEST_F(DoorSessionTest, WithoutAFossilDriverTheRunEndsWithExitOneAfterTheDropFil
   }
 }
 
-TEST_F(DoorSessionTest, ACallerWhoQuitsAtOnceSeesBannerMenuAndBannerAndTheLineIsLeftAsItWas) {
+// A caller who quits at once sees banner, menu and banner, and the line is left as it was.
+TEST_F(DoorSessionTest, QuitAtOnce) {
   Write("DORINFO1.DEF", kDropFile);
   WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
   fake.line.type("q");
@@ -81,7 +84,8 @@ TEST_F(DoorSessionTest, ACallerWhoQuitsAtOnceSeesBannerMenuAndBannerAndTheLineIs
   EXPECT_EQ(fake.screen().rowTextTrimmed(6), "Returning to the BBS...");
 }
 
-TEST_F(DoorSessionTest, ALocalSessionSendsNothingToTheLineAndShowsEverythingOnTheSysopsScreen) {
+// A local session sends nothing to the line and shows everything on the sysop's screen.
+TEST_F(DoorSessionTest, LocalSessionSkipsTheLine) {
   Write("DORINFO1.DEF", WithPort("COM0"));
   WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
   fake.keyboard.press("q");

@@ -80,7 +80,8 @@ void ExpectEachCase(const char* fileName, const std::vector<FormatCase>& cases) 
   }
 }
 
-TEST(DropFileFormats, Door32TakesTypeNameLevelMinutesEmulationAndNode) {
+// DOOR32.SYS gives type, name, level, minutes, emulation and node.
+TEST(DropFileFormats, Door32Fields) {
   const Lines sample = FixtureLines("DOOR32.SYS");
   ASSERT_EQ(sample.size(), 11u);
   const std::vector<FormatCase> cases = {
@@ -101,7 +102,8 @@ TEST(DropFileFormats, Door32TakesTypeNameLevelMinutesEmulationAndNode) {
   ExpectEachCase("DOOR32.SYS", cases);
 }
 
-TEST(DropFileFormats, DoorSysTakesPortNameLevelMinutesAndGraphics) {
+// DOOR.SYS gives port, name, level, minutes and graphics.
+TEST(DropFileFormats, DoorSysFields) {
   const Lines sample = FixtureLines("DOOR.SYS");
   ASSERT_EQ(sample.size(), 52u);
   const std::vector<FormatCase> cases = {
@@ -120,7 +122,8 @@ TEST(DropFileFormats, DoorSysTakesPortNameLevelMinutesAndGraphics) {
   ExpectEachCase("DOOR.SYS", cases);
 }
 
-TEST(DropFileFormats, ANumberFieldThatIsNotANumberIsRunTimeError106NamingTheFile) {
+// A number field that is not a number is run-time error 106, naming the file.
+TEST(DropFileFormats, BadNumberIsError106) {
   struct Case {
     const char* file;
     size_t line;
@@ -140,7 +143,8 @@ TEST(DropFileFormats, ANumberFieldThatIsNotANumberIsRunTimeError106NamingTheFile
   }
 }
 
-TEST(DropFileFormats, TheFormatIsChosenByTheFileNameIgnoringCase) {
+// The format is chosen by the file name, ignoring case.
+TEST(DropFileFormats, FormatByFileName) {
   struct Case {
     const char* path;
     DropFileFormat format;
@@ -157,7 +161,7 @@ TEST(DropFileFormats, TheFormatIsChosenByTheFileNameIgnoringCase) {
 
 // The session reads the drop file named in the hand-over, wherever the BBS put it, in the
 // format its name gives; it stops at the missing DEPOSIT.DAT.
-TEST(DropFileFormats, TheDoorSessionReadsTheHandedOverDropFileFromAnotherDirectory) {
+TEST(DropFileFormats, HandedOverFromElsewhere) {
   struct Case {
     const char* name;
     const char* fixture;
@@ -184,7 +188,8 @@ TEST(DropFileFormats, TheDoorSessionReadsTheHandedOverDropFileFromAnotherDirecto
   }
 }
 
-TEST(DropFileFormats, AMissingHandedOverDropFileIsNamedToTheSysopAndEndsTheRunNormally) {
+// A missing handed-over drop file is named to the sysop, and the run ends normally.
+TEST(DropFileFormats, MissingHandedOverFile) {
   for (const std::string name : {"/nowhere/node2/DOOR32.SYS", "DORINFO3.DEF"}) {
     SCOPED_TRACE(name);
     TemporaryDirectory node;

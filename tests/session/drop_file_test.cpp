@@ -41,7 +41,7 @@ struct DropCase {
 
 // Each drop file drives a whole door session, which stops at the missing DEPOSIT.DAT; the
 // session state is what the drop file made of the caller.
-TEST(DropFile, TheDoorSessionTakesTheCallerFromTheDropFile) {
+TEST(DropFile, SessionTakesTheCaller) {
   const std::string longFirst(40, 'a');
   const DropCase cases[] = {
       {"standard", kStandard, 1, "John Smith", true, 50, 42, "42"},
@@ -86,7 +86,8 @@ TEST(DropFile, TheDoorSessionTakesTheCallerFromTheDropFile) {
   }
 }
 
-TEST(DropFile, ANumberFieldThatIsNotANumberIsRunTimeError106) {
+// A number field that is not a number is run-time error 106.
+TEST(DropFile, BadNumberIsError106) {
   for (size_t lineNumber : {10, 11, 12}) {
     for (const char* field : {"abc", "12x", "$", "-", "99999999999"}) {
       SCOPED_TRACE("line " + std::to_string(lineNumber) + ": " + field);
@@ -107,13 +108,15 @@ TEST(DropFile, ZeroInAnyFormIsANumber) {
   }
 }
 
-TEST(DropFile, ALineLongerThan255CharactersKeepsItsFirst255AndTheNextLineIsRead) {
+// A line longer than 255 characters keeps its first 255, and the next line is read.
+TEST(DropFile, LongLineKeeps255) {
   TemporaryDirectory node;
   WriteDropFile(Joined(With({{3, std::string(300, 'x')}, {4, "COM4"}}), "\r\n"));
   EXPECT_EQ(ReadDropFile().commPort, 4);
 }
 
-TEST(DropFile, TheLowerCaseNameThatLinuxBbsesWriteIsFound) {
+// The lower-case name that Linux BBSes write is found.
+TEST(DropFile, LowerCaseNameIsFound) {
   TemporaryDirectory node;
   FakePlatform machine;
   Door door(machine.platform);

@@ -328,7 +328,8 @@ int RunOnce(const Road& road, int faultAt, FileFault fault, bool& fired) {
   return code;
 }
 
-TEST(FileFaults, EveryFailedWriteLeavesWholeRecordsAndTheMoneyWhereTheOrderOfWritesPutsIt) {
+// Every failed write leaves whole records, and the money where the order of writes puts it.
+TEST(FileFaults, EveryFailedWrite) {
   const Road roads[] = {Purchase(),
                         Review(),
                         Transfer(),

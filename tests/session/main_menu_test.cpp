@@ -37,7 +37,8 @@ class MainMenuTest : public SessionTest {
   }
 };
 
-TEST_F(MainMenuTest, TheMenuShowsTheMinutesLeftInItsPromptAndQuitsOnQ) {
+// The menu shows the minutes left in its prompt and quits on Q.
+TEST_F(MainMenuTest, PromptMinutesAndQuit) {
   for (const auto& [minutes, key] : {std::pair<int16_t, const char*>{42, "q"}, {5, "Q"}, {30000, "q"}}) {
     SCOPED_TRACE(std::to_string(minutes) + " minutes, key " + key);
     fake.line.clearRecords();
@@ -50,7 +51,8 @@ TEST_F(MainMenuTest, TheMenuShowsTheMinutesLeftInItsPromptAndQuitsOnQ) {
   }
 }
 
-TEST_F(MainMenuTest, KeysThatAreNotOfferedAreIgnoredWithoutEchoOrRedraw) {
+// Keys that are not offered are ignored without echo or redraw.
+TEST_F(MainMenuTest, UnofferedKeysIgnored) {
   fake.line.type("x1\r -.\x1b").type("q", 1500);
 
   EXPECT_EQ(runMenu(), -1);
@@ -58,7 +60,8 @@ TEST_F(MainMenuTest, KeysThatAreNotOfferedAreIgnoredWithoutEchoOrRedraw) {
   EXPECT_EQ(fake.line.sent(), MenuBytes("42") + "q\r\n");
 }
 
-TEST_F(MainMenuTest, TheSysopsScreenShowsTheMenuInColourWithTheStatusLine) {
+// The sysop's screen shows the menu in colour, with the status line.
+TEST_F(MainMenuTest, SysopScreenInColour) {
   fake.line.type("q");
 
   EXPECT_EQ(runMenu(), -1);
@@ -85,7 +88,8 @@ TEST_F(MainMenuTest, TheSysopsScreenShowsTheMenuInColourWithTheStatusLine) {
   EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
-TEST_F(MainMenuTest, HelpIsShownUntilEnterAndTheMenuIsRedrawnAfterIt) {
+// Help is shown until Enter, and the menu is redrawn after it.
+TEST_F(MainMenuTest, HelpUntilEnter) {
   fake.line.type("h").type("a\r", 100).type("q", 100);
 
   EXPECT_EQ(runMenu(), -1);
@@ -93,8 +97,9 @@ TEST_F(MainMenuTest, HelpIsShownUntilEnterAndTheMenuIsRedrawnAfterIt) {
   EXPECT_EQ(fake.line.sent(), MenuBytes("42") + "h\r\n" + kHelpScreen + MenuBytes("42") + "q\r\n");
 }
 
+// Information shows the schedule and the raffle sales.
 // ZGAME.CFG and GAMEDATA.DAT are absent: the screen works from what is in memory.
-TEST_F(MainMenuTest, InformationShowsTheScheduleAndTheRaffleSalesFromMemory) {
+TEST_F(MainMenuTest, InformationFromMemory) {
   door.config.weeklyPick3Day = 0;
   door.config.weeklyJackpotDay = 3;
   door.config.weeklyRaffleDay = 6;
@@ -149,7 +154,8 @@ Bytes TicketBytes() {
   return ::TicketBytes("John Smith", 1, 1, 0, 0, 0, "123");
 }
 
-TEST_F(MainMenuTest, EachPlayerChoiceOpensItsScreenAndComesBackToTheMenu) {
+// Each player choice opens its screen and comes back to the menu.
+TEST_F(MainMenuTest, EachChoiceAndBack) {
   struct Case {
     const char* keys;  // the choice and what its screen needs to return
     std::string seen;  // a text only that screen sends

@@ -39,10 +39,11 @@ class StartUpTest : public ::testing::Test {
   Door door{fake.platform};
 };
 
+// The first argument chooses the mode, and only the door and the dialog create the counters.
 // Each mode shows itself without a caller: the door stops at the missing drop file (exit 0),
 // the dialog waits for local keys that never come (the fake keyboard ends the run as by
 // Ctrl-Break), and the draw run finds no GAMEDATA.DAT, which it never creates (error 2).
-TEST_F(StartUpTest, TheFirstArgumentChoosesTheModeAndOnlyDoorAndDialogCreateTheCounters) {
+TEST_F(StartUpTest, FirstArgumentIsTheMode) {
   const ModeCase cases[] = {
       {"", true, Mode::kDoor},           {"/P", true, Mode::kDraw},      {"/p", true, Mode::kDraw},
       {"/P", false, Mode::kDraw},        {"/C", true, Mode::kConfigure}, {"/c", true, Mode::kConfigure},
@@ -83,7 +84,8 @@ TEST_F(StartUpTest, TheFirstArgumentChoosesTheModeAndOnlyDoorAndDialogCreateTheC
   }
 }
 
-TEST_F(StartUpTest, ADrawRunEndsWithExitZeroAndLeavesTheCountersAlone) {
+// A draw run ends with exit 0 and leaves the counters alone.
+TEST_F(StartUpTest, DrawRunKeepsCounters) {
   const Bytes counters = {3, 0, 0, 0, 1, 0, 0, 0, 0xEB, 0x03, 0, 0, 0xE9, 0x03, 0, 0};
   WriteFileBytes("GAMEDATA.DAT", counters);
   // Counters are reset only on a raffle's draw day, and with an all-zero configuration
@@ -97,7 +99,8 @@ TEST_F(StartUpTest, ADrawRunEndsWithExitZeroAndLeavesTheCountersAlone) {
   EXPECT_EQ(door.config, GameConfig{});
 }
 
-TEST_F(StartUpTest, StoredConfigurationAndCountersAreLoadedAndAnExistingTicketFileKept) {
+// Stored configuration and counters are loaded, and an existing ticket file is kept.
+TEST_F(StartUpTest, LoadsStoredFiles) {
   WriteFileBytes("ZGAME.CFG", ConfigBytes());
   WriteFileBytes("GAMEDATA.DAT", {7, 0, 0, 0, 2, 0, 0, 0, 0xEF, 0x03, 0, 0, 0xEA, 0x03, 0, 0});
   const Bytes tickets(57 + 10, 0x33);
@@ -113,7 +116,7 @@ TEST_F(StartUpTest, StoredConfigurationAndCountersAreLoadedAndAnExistingTicketFi
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), tickets);
 }
 
-TEST_F(StartUpTest, AFileShorterThanOneRecordIsAReadError) {
+TEST_F(StartUpTest, ShortFileIsAReadError) {
   struct Case {
     const char* file;
     size_t length;
@@ -131,7 +134,8 @@ TEST_F(StartUpTest, AFileShorterThanOneRecordIsAReadError) {
   }
 }
 
-TEST_F(StartUpTest, AFileThatCannotBeCreatedEndsTheRunWithAccessDenied) {
+// A file that cannot be created ends the run with access denied.
+TEST_F(StartUpTest, CannotCreateIsAccessDenied) {
   for (const char* name : {"TICKETS.DAT", "GAMEDATA.DAT"}) {
     SCOPED_TRACE(name);
     TemporaryDirectory node;
@@ -144,7 +148,8 @@ TEST_F(StartUpTest, AFileThatCannotBeCreatedEndsTheRunWithAccessDenied) {
   }
 }
 
-TEST_F(StartUpTest, AConfigurationWithoutReadRightsEndsTheRunWithAccessDenied) {
+// A configuration without read rights ends the run with access denied.
+TEST_F(StartUpTest, UnreadableConfigDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   WriteFileBytes("ZGAME.CFG", ConfigBytes());
   chmod("ZGAME.CFG", 0);
@@ -153,7 +158,7 @@ TEST_F(StartUpTest, AConfigurationWithoutReadRightsEndsTheRunWithAccessDenied) {
 }
 
 // ZGAME.CFG is only read at start-up, so a sysop may protect it against writing.
-TEST_F(StartUpTest, AProtectedConfigurationIsLoaded) {
+TEST_F(StartUpTest, ProtectedConfigLoads) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   WriteFileBytes("ZGAME.CFG", ConfigBytes());
   ASSERT_EQ(chmod("ZGAME.CFG", 0444), 0);

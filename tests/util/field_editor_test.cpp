@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"MaskBackspace", "abc", 5, '*', 'N', kBackspace + kEnter, "ab", 'E', "**   ", 12}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
-TEST_F(FieldEditorTest, InsSwitchesTheCursorBetweenUnderlineAndBlock) {
+// Ins switches the cursor between underline and block.
+TEST_F(FieldEditorTest, InsTogglesCursorShape) {
   fake.console.setCursorShape(4, 7);  // whatever it was, entry leaves it alone
   std::string text = "AB";
 
@@ -186,7 +187,7 @@ TEST_F(FieldEditorTest, CursorFollowsEveryMove) {
   EXPECT_EQ(columns, expected);
 }
 
-TEST_F(FieldEditorTest, LeavingKeepsTheFieldOnScreen) {
+TEST_F(FieldEditorTest, LeavingKeepsTheFieldShown) {
   fake.console.textColor(4);
   std::string text = "42";
 
@@ -212,7 +213,8 @@ TEST_F(FieldEditorTest, FieldIsCutAtTheRightEdge) {
   EXPECT_EQ(watched.seen.back().row, kRow);
 }
 
-TEST_F(FieldEditorTest, SetCursorShapeLoadsTheScanLines) {
+// SetCursorShape loads the scan lines of each shape.
+TEST_F(FieldEditorTest, CursorShapeScanLines) {
   const std::vector<std::pair<int16_t, std::pair<int, int>>> table{{0, {6, 7}}, {1, {4, 7}}, {2, {0, 7}}};
   for (const auto& [index, lines] : table) {
     SetCursorShape(fake.console, index);

@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseNumberTest,
                                          NumberCase{"$80000000", 0}, NumberCase{"-$80000000", INT32_MIN},
                                          NumberCase{"99999999999999999999", 0}));
 
-TEST(DecimalTextTest, PlainDigitsWithAMinusForNegatives) {
+// Plain digits, with a minus for negatives.
+TEST(DecimalTextTest, PlainDigitsAndMinus) {
   EXPECT_EQ(DecimalText(0), "0");
   EXPECT_EQ(DecimalText(1000), "1000");
   EXPECT_EQ(DecimalText(-5), "-5");

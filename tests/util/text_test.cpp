@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{NumericOnly, "12a3", "123"}, TextCase{NumericOnly, "-1.5e3", "-1.53"},
                     TextCase{NumericOnly, "abc", ""}));
 
-TEST(TextHelpers, CharactersConvertOnlyAsciiLetters) {
+TEST(TextHelpers, OnlyAsciiLettersConvert) {
   EXPECT_EQ(LowerChar('Q'), 'q');
   EXPECT_EQ(LowerChar('q'), 'q');
   EXPECT_EQ(LowerChar('\x8e'), '\x8e');
@@ -67,7 +67,7 @@ class FileExistsTest : public testing::Test {
   TemporaryDirectory directory;
 };
 
-TEST_F(FileExistsTest, FindsAnOrdinaryFileInAnySpelling) {
+TEST_F(FileExistsTest, FindsAFileInAnySpelling) {
   WriteFileBytes("dorinfo1.def", {'x'});
   EXPECT_TRUE(FileExists("DORINFO1.DEF"));
   EXPECT_TRUE(FileExists("dorinfo1.def"));
