@@ -38,6 +38,7 @@ class RecordFile {
   // position moves past them.
   int64_t append(std::span<const uint8_t> records);
   void sync();
+  void syncWhileWriting() { file_.syncWhileWriting(); }  // see DosFile
   void close();
   uint64_t identity() { return file_.identity(); }  // changes when the name is renamed over
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
 #include "draw/ticket_blocks.h"
 #include "platform/file_system.h"
+#include "platform/read_buffer.h"
 
 namespace {
 
@@ -33,7 +33,11 @@ RecordFile OpenScratch(Platform& platform) {
   platform.console.writePlain("Please wait...Deleting Old Tickets...");
   platform.console.writeLineEnd();
   RecordFile::Create(kPurgeScratchFile, TicketRecord::kSize).close();
-  return RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);
+  RecordFile scratch = RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);
+  // The new file must be on disk before its rename; flushing it as it grows keeps that
+  // wait from adding the whole file's flush to the run.
+  scratch.syncWhileWriting();
+  return scratch;
 }
 
 }  // namespace
@@ -42,13 +46,14 @@ TicketPurge::TicketPurge(Platform& platform)
     : scratch_(OpenScratch(platform)), tickets_(RecordFile::Open(kTicketsFile, TicketRecord::kSize)) {}
 
 int64_t TicketPurge::run(const KeepBlock& keep) {
-  std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
+  ReadBuffer buffer(kTicketsPerBlock * TicketRecord::kSize);
+  const std::span<uint8_t> block = buffer.bytes();
   int64_t purged = 0;
   ForEachTicketBlock(tickets_, block, [&](int64_t /*firstIndex*/, std::size_t records) {
     const std::size_t kept = KeepStillMattering(block, records);
     purged += static_cast<int64_t>(records - kept);
     if (kept == 0) return;
-    const auto keptRecords = std::span(block).first(kept * TicketRecord::kSize);
+    const auto keptRecords = block.first(kept * TicketRecord::kSize);
     if (keep) keep(keptRecords);
     scratch_.append(keptRecords);
   });

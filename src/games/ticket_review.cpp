@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/door_output.h"
 #include "console/key_choice.h"
@@ -18,6 +17,7 @@
 #include "data/record_file.h"
 #include "door.h"
 #include "games/caller_lock_talk.h"
+#include "platform/read_buffer.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
@@ -155,12 +155,13 @@ bool ShowPage(Door& door, ReviewPlace& place) {
   place.file = file;
 
   const int64_t count = tickets.recordCount();
-  std::vector<uint8_t> block(kTicketsPerBlock * TicketRecord::kSize);
+  ReadBuffer buffer(kTicketsPerBlock * TicketRecord::kSize);
+  const std::span<uint8_t> block = buffer.bytes();
   uint8_t lines = 0;
   for (int64_t first = place.next; first < count;) {
     const auto wanted = static_cast<std::size_t>(std::min<int64_t>(count - first, kTicketsPerBlock));
     tickets.seek(first);
-    const std::size_t records = tickets.readSome(std::span(block).first(wanted * TicketRecord::kSize));
+    const std::size_t records = tickets.readSome(block.first(wanted * TicketRecord::kSize));
     if (records == 0) break;
     for (std::size_t i = 0; i < records; ++i) {
       const auto bytes = std::span<const uint8_t>(block).subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/program_end.h"
+#include "platform/write_behind.h"
 
 namespace {
 
@@ -191,20 +192,28 @@ DosFile::DosFile(std::string_view dosName, Mode mode)
   if (fd_ < 0) Fail(name_, Operation::kName);
 }
 
+DosFile::DosFile() = default;
+
 DosFile::DosFile(DosFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), append_(other.append_), name_(std::move(other.name_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      append_(other.append_),
+      name_(std::move(other.name_)),
+      writeBehind_(std::move(other.writeBehind_)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
+    writeBehind_.reset();
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     append_ = other.append_;
     name_ = std::move(other.name_);
+    writeBehind_ = std::move(other.writeBehind_);
   }
   return *this;
 }
 
 DosFile::~DosFile() {
+  writeBehind_.reset();  // its thread syncs the descriptor: stopped before the close
   if (fd_ >= 0) ::close(fd_);
 }
 
@@ -241,7 +250,9 @@ int DosFile::write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengt
     const int error = WriteAll(fd_, append_, offset, bytes.first(kept));
     return error != 0 ? error : ENOSPC;
   }
-  return WriteAll(fd_, append_, offset, bytes);
+  const int error = WriteAll(fd_, append_, offset, bytes);
+  if (error == 0 && writeBehind_) writeBehind_->wrote(bytes.size());
+  return error;
 }
 
 void DosFile::writeAt(int64_t offset, std::span<const uint8_t> bytes) {
@@ -266,11 +277,26 @@ void DosFile::append(int64_t offset, std::span<const uint8_t> bytes) {
 
 void DosFile::sync() {
   CountOperation(name_);
+  stopWriteBehind();
   if (fsync(fd_) != 0) Fail(name_, Operation::kWrite);
+}
+
+void DosFile::syncWhileWriting() {
+  if (!writeBehind_) writeBehind_ = std::make_unique<WriteBehind>(fd_);
+}
+
+// An error one of its syncs met fails the file now: this descriptor's fsync would no
+// longer report it.
+void DosFile::stopWriteBehind() {
+  if (!writeBehind_) return;
+  const int error = writeBehind_->stop();
+  writeBehind_.reset();
+  if (error != 0) Fail(name_, Operation::kWrite, error);
 }
 
 void DosFile::close() {
   CountOperation(name_);
+  writeBehind_.reset();
   // The descriptor is gone whatever close() answers (EINTR included), so it is never
   // closed twice.
   const int fd = std::exchange(fd_, -1);

@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 // The path in the current directory that the DOS name stands for.
 std::string ResolveDosName(std::string_view dosName);
+
+class WriteBehind;
 
 // True when the name resolves to a regular file (not a directory).
 bool IsRegularFile(std::string_view dosName);
@@ -24,7 +27,7 @@ class DosFile {
  public:
   enum class Mode { kOpenExisting, kReadOnly, kCreate, kAppendText, kOpenOrCreate };
 
-  DosFile() = default;
+  DosFile();
   // kOpenExisting: read and write, the file must exist. kReadOnly: reading only, for
   // files other programs own (a drop file may be readable and not writable). kCreate: create or truncate.
   // kAppendText: create if missing, every write goes to the end. kOpenOrCreate: read and
@@ -49,6 +52,10 @@ class DosFile {
   // before and the error is thrown, so no fragment stays behind for the next run to trip on.
   void append(int64_t offset, std::span<const uint8_t> bytes);
   void sync();   // data on the disk before the call returns
+  // For a long file written once, start to end, before it is synced and renamed into
+  // place: what is written goes to disk as the writing goes on, so sync() waits for the
+  // last few megabytes only.
+  void syncWhileWriting();
   void close();  // verified
 
   // Write locks on a byte range of the file (fcntl open-file-description locks: held by
@@ -65,9 +72,12 @@ class DosFile {
   // Returns 0 or the error that stopped the write.
   int write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore);
 
+  void stopWriteBehind();
+
   int fd_ = -1;
   bool append_ = false;
   std::string name_;
+  std::unique_ptr<WriteBehind> writeBehind_;
 };
 
 // Creates the file (truncating one of that name) holding exactly `bytes`; when that fails,
