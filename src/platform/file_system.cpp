@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "platform/program_end.h"
@@ -282,7 +283,12 @@ void DosFile::sync() {
 }
 
 void DosFile::syncWhileWriting() {
-  if (!writeBehind_) writeBehind_ = std::make_unique<WriteBehind>(fd_);
+  if (writeBehind_) return;
+  try {
+    writeBehind_ = std::make_unique<WriteBehind>(fd_);
+  } catch (const std::system_error&) {
+    // No thread to spare: sync() then forces the whole file at the end, only later.
+  }
 }
 
 // An error one of its syncs met fails the file now: this descriptor's fsync would no

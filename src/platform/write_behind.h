@@ -11,7 +11,7 @@
 
 class WriteBehind {
  public:
-  explicit WriteBehind(int fd);
+  explicit WriteBehind(int fd);  // std::system_error when no thread can be started
   ~WriteBehind();  // stops the thread
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
