@@ -9,6 +9,7 @@
 #include "fakes/fake_platform.h"
 #include "data/bank_account_of.h"
 #include "fakes/record_bytes.h"
+#include "fakes/run_time_error_of.h"
 
 namespace {
 

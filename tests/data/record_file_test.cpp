@@ -8,6 +8,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/record_bytes.h"
+#include "fakes/run_time_error_of.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "fakes/full_disk.h"
 #include "data/bank_account_of.h"
 #include "fakes/record_bytes.h"
+#include "fakes/run_time_error_of.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/program_end.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -135,15 +134,4 @@ std::span<const uint8_t, N> Fixed(const std::vector<uint8_t>& bytes) {
 template <std::size_t N>
 std::vector<uint8_t> Vec(const std::array<uint8_t, N>& bytes) {
   return {bytes.begin(), bytes.end()};
-}
-
-template <typename Body>
-RunTimeError RunTimeErrorOf(Body body) {
-  try {
-    body();
-  } catch (const RunTimeError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no run-time error";
-  return RunTimeError{0, ""};
 }

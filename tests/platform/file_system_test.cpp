@@ -12,23 +12,13 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/full_disk.h"
+#include "fakes/run_time_error_of.h"
 #include "platform/program_end.h"
 
 namespace {
 
 std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-template <typename Body>
-RunTimeError ErrorOf(Body body) {
-  try {
-    body();
-  } catch (const RunTimeError& error) {
-    return error;
-  }
-  ADD_FAILURE() << "no run-time error";
-  return RunTimeError{0, ""};
 }
 
 class FileSystemTest : public testing::Test {
@@ -119,21 +109,21 @@ TEST_F(FileSystemTest, EraseInAnySpelling) {
   WriteFileBytes("tickets.dat", {1});
   EraseFile("TICKETS.DAT");
   EXPECT_FALSE(PathExists("tickets.dat"));
-  EXPECT_EQ(ErrorOf([] { EraseFile("TICKETS.DAT"); }).code, dos_error::kFileNotFound);
+  EXPECT_EQ(RunTimeErrorOf([] { EraseFile("TICKETS.DAT"); }).code, dos_error::kFileNotFound);
 }
 
 TEST_F(FileSystemTest, OpenFailuresHaveDosNumbers) {
   WriteFileBytes("plain.txt", {1});
   std::filesystem::create_directory("deposit.dat");
 
-  const RunTimeError missing = ErrorOf([] { DosFile("MISSING.DAT", DosFile::Mode::kOpenExisting); });
+  const RunTimeError missing = RunTimeErrorOf([] { DosFile("MISSING.DAT", DosFile::Mode::kOpenExisting); });
   EXPECT_EQ(missing.code, dos_error::kFileNotFound);
   EXPECT_EQ(missing.detail, "MISSING.DAT: No such file or directory");
 
-  const RunTimeError notADirectory = ErrorOf([] { DosFile("plain.txt/X.DAT", DosFile::Mode::kCreate); });
+  const RunTimeError notADirectory = RunTimeErrorOf([] { DosFile("plain.txt/X.DAT", DosFile::Mode::kCreate); });
   EXPECT_EQ(notADirectory.code, dos_error::kPathNotFound);
 
-  const RunTimeError directoryOpened = ErrorOf([] { DosFile("DEPOSIT.DAT", DosFile::Mode::kOpenExisting); });
+  const RunTimeError directoryOpened = RunTimeErrorOf([] { DosFile("DEPOSIT.DAT", DosFile::Mode::kOpenExisting); });
   EXPECT_EQ(directoryOpened.code, dos_error::kAccessDenied);
   EXPECT_EQ(directoryOpened.detail, "DEPOSIT.DAT: Is a directory");
 }
@@ -142,7 +132,7 @@ TEST_F(FileSystemTest, RefusalIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   WriteFileBytes("DEPOSIT.SEC", {1});
   ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
-  EXPECT_EQ(ErrorOf([] { DosFile("DEPOSIT.SEC", DosFile::Mode::kOpenExisting); }).code, dos_error::kAccessDenied);
+  EXPECT_EQ(RunTimeErrorOf([] { DosFile("DEPOSIT.SEC", DosFile::Mode::kOpenExisting); }).code, dos_error::kAccessDenied);
 }
 
 // Running out of descriptors is too many open files.
@@ -156,7 +146,7 @@ TEST_F(FileSystemTest, OutOfDescriptors) {
   rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(lowestFree);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const int code = ErrorOf([] { DosFile("A.DAT", DosFile::Mode::kOpenExisting); }).code;
+  const int code = RunTimeErrorOf([] { DosFile("A.DAT", DosFile::Mode::kOpenExisting); }).code;
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(code, dos_error::kTooManyOpenFiles);
 }
@@ -164,7 +154,7 @@ TEST_F(FileSystemTest, OutOfDescriptors) {
 TEST_F(FileSystemTest, AFullDiskIsAWriteError) {
   if (!PathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   DosFile full("/dev/full", DosFile::Mode::kOpenExisting);
-  const RunTimeError error = ErrorOf([&] { full.writeAt(0, Bytes("x")); });
+  const RunTimeError error = RunTimeErrorOf([&] { full.writeAt(0, Bytes("x")); });
   EXPECT_EQ(error.code, dos_error::kWriteError);
   EXPECT_EQ(error.detail, "/dev/full: No space left on device");
 }
@@ -172,7 +162,7 @@ TEST_F(FileSystemTest, AFullDiskIsAWriteError) {
 TEST_F(FileSystemTest, AFailedReadIsAReadError) {
   DosFile writeOnly("LOG.TXT", DosFile::Mode::kAppendText);
   std::vector<uint8_t> buffer(4);
-  EXPECT_EQ(ErrorOf([&] { writeOnly.readAt(0, buffer); }).code, dos_error::kReadError);
+  EXPECT_EQ(RunTimeErrorOf([&] { writeOnly.readAt(0, buffer); }).code, dos_error::kReadError);
 }
 
 // The test hook stops the nth operation without doing it.
@@ -180,7 +170,7 @@ TEST_F(FileSystemTest, HookStopsTheNthOperation) {
   DosFile file("A.DAT", DosFile::Mode::kCreate);
   FailFileOperationAfter(2);
   file.writeAt(0, Bytes("ab"));  // the first operation from now goes through
-  const RunTimeError error = ErrorOf([&] { file.writeAt(2, Bytes("cd")); });
+  const RunTimeError error = RunTimeErrorOf([&] { file.writeAt(2, Bytes("cd")); });
   EXPECT_EQ(error.code, dos_error::kWriteError);
   EXPECT_EQ(ReadFileBytes("A.DAT"), (std::vector<uint8_t>{'a', 'b'}));
   file.writeAt(2, Bytes("ef"));  // it fires once
@@ -192,13 +182,13 @@ TEST_F(FileSystemTest, HookStopsTheNthOperation) {
 TEST_F(FileSystemTest, HookCountsOperations) {
   WriteFileBytes("A.DAT", {1});
   FailFileOperationAfter(1);
-  EXPECT_EQ(ErrorOf([] { RenameFile("A.DAT", "B.DAT"); }).code, dos_error::kWriteError);
+  EXPECT_EQ(RunTimeErrorOf([] { RenameFile("A.DAT", "B.DAT"); }).code, dos_error::kWriteError);
   EXPECT_TRUE(PathExists("A.DAT"));
   FailFileOperationAfter(1);
-  EXPECT_EQ(ErrorOf([] { EraseFile("A.DAT"); }).code, dos_error::kWriteError);
+  EXPECT_EQ(RunTimeErrorOf([] { EraseFile("A.DAT"); }).code, dos_error::kWriteError);
   EXPECT_TRUE(PathExists("A.DAT"));
   FailFileOperationAfter(1);
-  EXPECT_EQ(ErrorOf([] { DosFile("NEW.DAT", DosFile::Mode::kCreate); }).code, dos_error::kWriteError);
+  EXPECT_EQ(RunTimeErrorOf([] { DosFile("NEW.DAT", DosFile::Mode::kCreate); }).code, dos_error::kWriteError);
   EXPECT_FALSE(PathExists("NEW.DAT"));
 }
 
@@ -233,7 +223,7 @@ TEST_F(FileSystemTest, ShortAppendIsCutBack) {
       if (fits) {
         file.append(c.offset, Bytes(c.appended));
       } else {
-        const RunTimeError error = ErrorOf([&] { file.append(c.offset, Bytes(c.appended)); });
+        const RunTimeError error = RunTimeErrorOf([&] { file.append(c.offset, Bytes(c.appended)); });
         EXPECT_EQ(error.code, dos_error::kWriteError);
         EXPECT_EQ(error.detail, "A.DAT: File too large");
       }
@@ -252,17 +242,17 @@ TEST_F(FileSystemTest, ShortWriteHook) {
   FailFileOperationAfter(2, FileFault::kShortWrite);
   file.writeAt(0, Bytes("xy"));    // in place
   file.append(2, Bytes("cd"));     // the first growing write
-  const RunTimeError error = ErrorOf([&] { file.writeAt(4, Bytes("efgh")); });
+  const RunTimeError error = RunTimeErrorOf([&] { file.writeAt(4, Bytes("efgh")); });
   EXPECT_EQ(error.code, dos_error::kWriteError);
   EXPECT_EQ(error.detail, "A.DAT: No space left on device");
   EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
 
   FailFileOperationAfter(1, FileFault::kShortWrite);
-  EXPECT_EQ(ErrorOf([&] { file.append(6, Bytes("ghij")); }).detail, "A.DAT: No space left on device");
+  EXPECT_EQ(RunTimeErrorOf([&] { file.append(6, Bytes("ghij")); }).detail, "A.DAT: No space left on device");
   EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
 
   FailFileOperationAfter(1);
-  EXPECT_EQ(ErrorOf([&] { file.append(6, Bytes("ghij")); }).code, dos_error::kWriteError);
+  EXPECT_EQ(RunTimeErrorOf([&] { file.append(6, Bytes("ghij")); }).code, dos_error::kWriteError);
   EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
   file.append(6, Bytes("gh"));  // both hooks fire once
   file.close();
@@ -275,7 +265,7 @@ TEST_F(FileSystemTest, CreatedFileIsWholeOrAbsent) {
   for (const FileFault fault : {FileFault::kError, FileFault::kShortWrite}) {
     SCOPED_TRACE(fault == FileFault::kError ? "error at the write" : "short write");
     FailFileOperationAfter(fault == FileFault::kError ? 2 : 1, fault);
-    EXPECT_EQ(ErrorOf([] { CreateFileHolding("NEW.DAT", Bytes("0123456789")); }).code, dos_error::kWriteError);
+    EXPECT_EQ(RunTimeErrorOf([] { CreateFileHolding("NEW.DAT", Bytes("0123456789")); }).code, dos_error::kWriteError);
     EXPECT_FALSE(PathExists("NEW.DAT"));
   }
   FailFileOperationAfter(0);
