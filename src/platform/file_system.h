@@ -14,14 +14,14 @@
 // The path in the current directory that the DOS name stands for.
 std::string ResolveDosName(std::string_view dosName);
 
-class WriteBehind;
-
 // True when the name resolves to a regular file (not a directory).
 bool IsRegularFile(std::string_view dosName);
 
 void EraseFile(std::string_view dosName);
 // Replaces `to` in one step (rename over it).
 void RenameFile(std::string_view from, std::string_view to);
+
+class WriteBehind;
 
 class DosFile {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // A buffer for reading a file in large blocks. It starts on a page boundary: the kernel's
 // copy into a destination off a cache-line boundary runs several times slower on some
-// CPUs (7x measured on AMD EPYC), which made reading TICKETS.DAT cost more than drawing it.
+// CPUs (7x measured on AMD EPYC), which made reading TICKETS.DAT a fifth of a draw run.
 
 #include <cstddef>
 #include <cstdint>
