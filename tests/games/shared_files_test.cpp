@@ -149,6 +149,21 @@ TEST(SharedFiles, OneCallerTwoNodes) {
   for (std::size_t at = 0; at < after.size(); at += 57) EXPECT_EQ(after[at + 37], 5) << "ticket " << at / 57;
 }
 
+// The node's door and caller on a platform whose locks are `locks`.
+struct DoorWithLocks {
+  DoorWithLocks(Node& node, FileLocks& locks)
+      : platform{node.fake.platform.fossil, node.fake.platform.console, node.fake.platform.clock,
+                 node.fake.platform.random, node.fake.platform.idler, locks},
+        door{platform} {
+    door.session = node.door.session;
+    door.config = node.door.config;
+    door.lottery = node.door.lottery;
+    door.bank = node.door.bank;
+  }
+  Platform platform;
+  Door door;
+};
+
 // Locks that another node never lets go: each wait tells once and runs out.
 class HeldElsewhere : public FileLocks {
  public:
@@ -167,13 +182,8 @@ TEST(SharedFiles, SaleWithoutTheLock) {
   const Bytes counters = ReadFileBytes("GAMEDATA.DAT");
   Node node("John Doe", 0);
   HeldElsewhere held;
-  Platform& fake = node.fake.platform;
-  Platform locked{fake.fossil, fake.console, fake.clock, fake.random, fake.idler, held};
-  Door door{locked};
-  door.session = node.door.session;
-  door.config = node.door.config;
-  door.lottery = node.door.lottery;
-  door.bank = node.door.bank;
+  DoorWithLocks locked(node, held);
+  Door& door = locked.door;
   node.fake.line.type("cw");
   StartDoorLog(node.fake.clock, 4, "door");
 
@@ -211,13 +221,8 @@ TEST(SharedFiles, TwoLocksOneNotice) {
   WriteNode({"John Doe"}, 1000, 0);
   Node node("John Doe", 0);
   HadAfterAWait slow;
-  Platform& fake = node.fake.platform;
-  Platform waiting{fake.fossil, fake.console, fake.clock, fake.random, fake.idler, slow};
-  Door door{waiting};
-  door.session = node.door.session;
-  door.config = node.door.config;
-  door.lottery = node.door.lottery;
-  door.bank = node.door.bank;
+  DoorWithLocks waiting(node, slow);
+  Door& door = waiting.door;
   node.fake.line.type("cw\r-");
 
   PurchaseMenu(door);
