@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -57,6 +58,39 @@ TEST(LocalSession, TheSysopPlaysOnHisOwnTerminal) {
   ASSERT_TRUE(pane.waitUntil([&](const std::string&) { return !node.read("exit-code").empty(); })) << pane.capture();
 
   EXPECT_EQ(node.read("exit-code"), "0\n");
+}
+
+// The local screens use the terminal's alternate screen; when they end, what the sysop last
+// saw stays on the normal screen under the shell's own lines, as any program's output.
+TEST(LocalSession, TheLastScreenStaysOnTheTerminal) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  NodeDirectory node;
+  // The configuration dialog's answers, one key per byte, from a pipe: the screen is the pane.
+  std::string keys = "560";
+  for (const char* date : {"15", "20", "28"}) keys += std::string("\x1b") + date + "\r";
+  for (int amount = 1; amount <= 28; ++amount) keys += "\x1b" + std::to_string(amount) + "\r";
+  node.write("keys", keys);
+  const std::string door = "LC_ALL=C.UTF-8 " + Quoted(ZGAME_BINARY) + " --dir " + Quoted(node.path());
+  TmuxPane pane("echo 'the shell before the door'; " + door + " /C < " + Quoted(node.file("keys")) + "; " + door +
+                " /P; echo \"both ended: $?\"; exec sleep 60");
+
+  ASSERT_TRUE(pane.waitFor("both ended: 0")) << pane.captureAll();
+  const std::vector<std::string> rows = Rows(pane.captureAll());
+  const auto at = [&](const std::string& row) { return std::find(rows.begin(), rows.end(), row) - rows.begin(); };
+  const std::ptrdiff_t shell = at("the shell before the door");
+  const std::ptrdiff_t prize = at("KB Prize (number of minutes): 28");
+  const std::ptrdiff_t complete = at("Configuration complete.");
+  const std::ptrdiff_t deleting = at("Please wait...Deleting Old Tickets...");
+  const std::ptrdiff_t done = at("Done!");
+  const std::ptrdiff_t ended = at("both ended: 0");
+  EXPECT_EQ(shell, 0) << pane.captureAll();
+  // The dialog's last screen, then the draw's report, each as it stood, in the order they ran.
+  EXPECT_LT(shell, prize) << pane.captureAll();
+  EXPECT_EQ(complete, prize + 1) << pane.captureAll();
+  EXPECT_LT(complete, deleting) << pane.captureAll();
+  EXPECT_EQ(rows[deleting + 1], "Please wait...Processing Tickets...") << pane.captureAll();
+  EXPECT_EQ(done, deleting + 2) << pane.captureAll();
+  EXPECT_EQ(ended, done + 1) << pane.captureAll();
 }
 
 }  // namespace

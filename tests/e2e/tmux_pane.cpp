@@ -53,6 +53,8 @@ std::string TmuxPane::capture(bool withColours) {
   return tmux(withColours ? "capture-pane -p -e" : "capture-pane -p");
 }
 
+std::string TmuxPane::captureAll() { return tmux("capture-pane -p -S -"); }
+
 void TmuxPane::keys(const std::string& names) { tmux("send-keys " + names); }
 
 void TmuxPane::type(const std::string& text) { tmux("send-keys -l -- " + Quoted(text)); }
