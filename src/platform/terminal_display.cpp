@@ -141,15 +141,36 @@ void TerminalDisplay::paint(const Screen& screen) {
     lines_ = LINES;
     columns_ = COLS;
     painted_ = UnknownFrame();
+    werase(stdscr);  // the note of a smaller size goes with it
     clearok(curscr, TRUE);
   }
-  const int rows = std::min(Screen::kRows, lines_);
+  const int rows = paintedRows();
   const int columns = std::min(Screen::kColumns, columns_);
+  if (resized && tooSmall()) sayTooSmall();
   const std::vector<CellChange> changes = FrameDiff(painted_, FrameOf(screen), rows, columns);
   for (const CellChange& change : changes) paintCell(change.column, change.row, change.cell);
   ApplyChanges(painted_, changes);
-  wmove(stdscr, std::min(screen.cursorRow(), rows) - 1, std::min(screen.cursorColumn(), columns) - 1);
+  wmove(stdscr, std::max(1, std::min(screen.cursorRow(), rows)) - 1, std::min(screen.cursorColumn(), columns) - 1);
   wrefresh(stdscr);
+}
+
+bool TerminalDisplay::tooSmall() const { return lines_ < Screen::kRows || columns_ < Screen::kColumns; }
+
+// A terminal smaller than the PC's screen gives its last line (below row 25 where it has
+// one) to the note saying so, and shows the rows above it.
+int TerminalDisplay::paintedRows() const {
+  if (!tooSmall()) return Screen::kRows;
+  return std::max(0, std::min(Screen::kRows, lines_ - 1));
+}
+
+void TerminalDisplay::sayTooSmall() {
+  const std::string note = "zgame needs an 80 x 25 terminal; this one is " + std::to_string(columns_) + " x " +
+                           std::to_string(lines_);
+  const int row = std::min(lines_, Screen::kRows + 1) - 1;
+  wattrset(stdscr, A_REVERSE);
+  mvwaddnstr(stdscr, row, 0, note.c_str(), columns_);
+  wattrset(stdscr, A_NORMAL);
+  wclrtoeol(stdscr);
 }
 
 void TerminalDisplay::setCursorShape(int startLine, int endLine) {
@@ -176,7 +197,7 @@ void TerminalDisplay::finish(const Screen& screen) {
 }
 
 void TerminalDisplay::leaveLastScreen(const Screen& screen) {
-  const int rows = std::min(Screen::kRows, lines_);
+  const int rows = paintedRows();
   const int columns = std::min(Screen::kColumns, columns_);
   int lastRow = rows;
   while (lastRow > 0 && screen.rowGlyphsTrimmed(lastRow).empty()) --lastRow;

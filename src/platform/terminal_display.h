@@ -34,6 +34,9 @@ class TerminalDisplay : public Display {
   short pairFor(int foreground, int background) const;
   void paintCell(int column, int row, const Screen::Cell& cell);
   void leaveLastScreen(const Screen& screen);
+  bool tooSmall() const;
+  int paintedRows() const;
+  void sayTooSmall();
 
   struct screen* terminal_;
   FILE* output_;

@@ -93,4 +93,34 @@ TEST(LocalSession, TheLastScreenStaysOnTheTerminal) {
   EXPECT_EQ(ended, done + 1) << pane.captureAll();
 }
 
+// A terminal smaller than 80 x 25 gives its last line (or the one under row 25) to a note
+// saying so, shown once; the door's rows above it are drawn as they are.
+TEST(LocalSession, ASmallTerminalSaysItNeeds80By25) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  struct Size {
+    int columns;
+    int rows;
+    int noteRow;  // 0-based
+  };
+  for (const Size size : {Size{80, 20, 19}, Size{60, 30, 25}}) {
+    const std::string shown = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    SCOPED_TRACE(shown);
+    NodeDirectory node;
+    node.write("DORINFO1.DEF", "Test BBS\r\nSysop\r\nOne\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nSYSOP\r\nSpringfield\r\n1\r\n"
+                               "255\r\n42\r\n");
+    node.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)}));
+    node.write("DEPOSIT.DAT", BankBytes("Joe Sysop", 90, 900, 0, 0));
+    TmuxPane pane("cd " + Quoted(node.path()) + " && LC_ALL=C.UTF-8 " + Quoted(ZGAME_BINARY) + "; exec sleep 60",
+                  size.columns, size.rows);
+    ASSERT_TRUE(pane.waitFor("Select:")) << pane.capture();
+    const std::string note = "zgame needs an 80 x 25 terminal; this one is " + shown;
+    const std::vector<std::string> rows = Rows(pane.capture());
+    ASSERT_GT(rows.size(), static_cast<size_t>(size.noteRow)) << pane.capture();
+    EXPECT_EQ(rows[size.noteRow], note) << pane.capture();
+    EXPECT_EQ(rows[0], std::string("DAZIZevude v1.0 - DADADadur Lottery Games").substr(0, size.columns));
+    const std::string all = pane.capture();
+    EXPECT_EQ(all.find(note), all.rfind(note)) << all;
+  }
+}
+
 }  // namespace

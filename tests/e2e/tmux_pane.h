@@ -1,7 +1,7 @@
 #pragma once
-// A terminal for the door in the tests: one 80 x 25 tmux pane without a status bar, on a
-// tmux server of its own (its socket in a temporary directory), so no other tmux session
-// on the machine is touched.
+// A terminal for the door in the tests: one tmux pane (80 x 25 unless told otherwise)
+// without a status bar, on a tmux server of its own (its socket in a temporary directory),
+// so no other tmux session on the machine is touched.
 
 #include <functional>
 #include <string>
@@ -15,8 +15,8 @@ std::vector<std::string> Rows(const std::string& capture);
 
 class TmuxPane {
  public:
-  // Runs the shell command `command` in the pane.
-  explicit TmuxPane(const std::string& command);
+  // Runs the shell command `command` in the pane, of 80 x 25 unless told otherwise.
+  explicit TmuxPane(const std::string& command, int columns = 80, int rows = 25);
   ~TmuxPane();  // ends the server and the door with it
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
