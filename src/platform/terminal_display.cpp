@@ -205,6 +205,9 @@ void TerminalDisplay::leaveLastScreen(const Screen& screen) {
   const char* lineSetOff = TerminalString("rmacs");
   const char* linePairs = TerminalString("acsc");
   std::string text;
+  // The line set as ncurses enables it at the start: leaving the alternate screen may
+  // have taken its designation with it.
+  if (const char* enableLineSet = TerminalString("enacs"); enableLineSet != nullptr && !utf8_) text += enableLineSet;
   for (int row = 1; row <= lastRow; ++row) {
     const std::string_view glyphs = screen.rowGlyphsTrimmed(row);
     bool inLineSet = false;

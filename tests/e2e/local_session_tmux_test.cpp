@@ -123,4 +123,25 @@ TEST(LocalSession, ASmallTerminalSaysItNeeds80By25) {
   }
 }
 
+// Without UTF-8 the last picture keeps the terminal's own line set for the box glyphs
+// (tmux shows its cells as the VT100 letters, inside SO ... SI with capture-pane -e).
+TEST(LocalSession, TheLastScreenKeepsTheLineSetWithoutUtf8) {
+  if (!TmuxInstalled()) GTEST_SKIP() << "tmux is not installed";
+  NodeDirectory node;
+  node.write("DORINFO1.DEF",
+             "Test BBS\r\nSysop\r\nOne\r\nCOM0\r\n38400 BAUD,N,8,1\r\n0\r\nJOE\r\nSYSOP\r\nSpringfield\r\n1\r\n255\r\n42\r\n");
+  node.write("ZGAME.CFG", Cat({{3, 9, 5, 15, 0, 28}, Zeros(112)}));
+  node.write("DEPOSIT.DAT", BankBytes("Joe Sysop", 90, 900, 0, 0));
+  TmuxPane pane("echo 'the shell before the door'; cd " + Quoted(node.path()) + " && LC_ALL=C " + Quoted(ZGAME_BINARY) +
+                "; echo \"ended: $?\"; exec sleep 60");
+  ASSERT_TRUE(pane.waitFor("Select:")) << pane.capture();
+  pane.keys("C-c");
+  ASSERT_TRUE(pane.waitFor("ended: 255")) << pane.capture();
+  const std::vector<std::string> rows = Rows(pane.captureAll(true));
+  ASSERT_GE(rows.size(), 4u) << pane.captureAll();
+  EXPECT_EQ(rows[0], "the shell before the door");
+  EXPECT_EQ(rows[1], "DAZIZevude v1.0 - DADADadur Lottery Games");
+  EXPECT_EQ(rows[3].rfind("\x0e" + std::string(79, 'q'), 0), 0u) << rows[3];
+}
+
 }  // namespace

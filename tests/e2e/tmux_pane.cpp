@@ -53,7 +53,9 @@ std::string TmuxPane::capture(bool withColours) {
   return tmux(withColours ? "capture-pane -p -e" : "capture-pane -p");
 }
 
-std::string TmuxPane::captureAll() { return tmux("capture-pane -p -S -"); }
+std::string TmuxPane::captureAll(bool withColours) {
+  return tmux(withColours ? "capture-pane -p -e -S -" : "capture-pane -p -S -");
+}
 
 void TmuxPane::keys(const std::string& names) { tmux("send-keys " + names); }
 

@@ -24,7 +24,7 @@ class TmuxPane {
   // What the pane shows; with `withColours` its SGR sequences too (capture-pane -e).
   std::string capture(bool withColours = false);
   // The pane's history above it too, from the first line the shell wrote.
-  std::string captureAll();
+  std::string captureAll(bool withColours = false);
   void keys(const std::string& names);  // tmux key names: "Enter", "BSpace Up", "IC"
   void type(const std::string& text);   // literal text
   // Polls every 20 ms until `shows` holds for the pane's plain text; false after the timeout.
