@@ -55,6 +55,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (!optionsEnded && argument == "-h") {
+      help = true;  // the short spelling of --help; no other one-dash word is an option
+      continue;
+    }
     if (optionsEnded || argument.rfind("--", 0) != 0) {
       if (!modeSeen) line.mode = argument;
       modeSeen = true;

@@ -131,6 +131,7 @@ TEST(CommandLineE2e, HelpVersionAndUsageTouchNoFile) {
   const Case cases[] = {
       {{"--help"}, 0, usage, ""},
       {{"/P", "--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
       {{"--version"}, 0, std::string("zgame ") + kZgameVersion + "\n", ""},
       {{"--word"}, 64, "", "zgame: unknown option --word\n" + usage},
       {{"/C", "--node", "0"}, 64, "", "zgame: option --node needs a number from 1 to 65535, not 0\n" + usage},
