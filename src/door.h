@@ -15,6 +15,8 @@
 struct HandOver {
   std::string dropFile = "DORINFO1.DEF";
   int node = 0;
+  bool fromBbs = false;  // the command line named the hand-over: never the configuration dialog
+  bool remote = false;   // --remote: the caller is on the standard streams whatever the port says
 };
 
 struct Door : Caller {

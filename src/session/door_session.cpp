@@ -4,6 +4,7 @@
 
 #include "console/door_output.h"
 #include "console/fossil.h"
+#include "console/message_hold.h"
 #include "console/sysop_ending.h"
 #include "data/door_log.h"
 #include "door.h"
@@ -22,8 +23,10 @@ void RequireDropFile(Door& door) {
                  "drop file missing");
 }
 
-void TakeOverCaller(SessionState& session, const DropFile& drop) {
-  session.commPort = drop.commPort;
+void TakeOverCaller(Door& door, const DropFile& drop) {
+  SessionState& session = door.session;
+  // Any port but 0 serves the caller on the line; which one the drop file named is the log's.
+  session.commPort = drop.commPort == 0 && door.handOver.remote ? 1 : drop.commPort;
   session.callerName = drop.callerName;
   session.ansi = drop.ansi;
   session.securityLevel = drop.securityLevel;
@@ -63,7 +66,7 @@ void DoorSession(Door& door) {
   door.session.lastClockMinute = static_cast<uint16_t>(door.platform.clock.now().minute);
   RequireDropFile(door);
   const DropFile drop = ReadDropFile(door.handOver.dropFile);
-  TakeOverCaller(door.session, drop);
+  TakeOverCaller(door, drop);
   LogSessionStart(door, drop);
   OpenPort(door);
   ShowBanner(door);
@@ -73,14 +76,30 @@ void DoorSession(Door& door) {
   ReturnToBbs(door);
 }
 
-void SendRemoteCallerBack(Door& door) {
-  if (!DropFilePresent(door.handOver.dropFile)) return;
-  const DropFile drop = ReadDropFile(door.handOver.dropFile);
-  if (drop.commPort == 0) return;
-  TakeOverCaller(door.session, drop);
+namespace {
+
+[[noreturn]] void TurnAwayUnconfigured(Door& door, const DropFile& drop) {
+  TakeOverCaller(door, drop);
   LogNodeOf(door, drop);
   OpenPort(door);
   SendLine(door, "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m");
+  HoldMessage(door);
+  door.platform.console.noteForSysop(kNotSetUp);
+  throw ProgramEnd{exit_code::kNormal, "not set up"};
+}
+
+}  // namespace
+
+void SendRemoteCallerBack(Door& door) {
+  if (!DropFilePresent(door.handOver.dropFile)) return;
+  const DropFile drop = ReadDropFile(door.handOver.dropFile);
+  if (drop.commPort == 0 && !door.handOver.remote) return;
+  TurnAwayUnconfigured(door, drop);
+}
+
+void RefuseUnconfigured(Door& door) {
+  // Without a drop file there is no line to tell: the sysop's note alone.
+  if (DropFilePresent(door.handOver.dropFile)) TurnAwayUnconfigured(door, ReadDropFile(door.handOver.dropFile));
   door.platform.console.noteForSysop(kNotSetUp);
   throw ProgramEnd{exit_code::kNormal, "not set up"};
 }

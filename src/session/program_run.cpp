@@ -99,15 +99,16 @@ void EnterDoorDirectory(CommandLine& line) {
 RunMode RunModeFor(const CommandLine& line) {
   const RunMode byArgument = ModeOfArgument(UpperText(line.mode));
   if (byArgument != RunMode::kDoor || FileExists(kConfigFile)) return byArgument;
+  if (HandsOverCaller(line)) return RunMode::kDoor;
   return MayBeRemoteCaller(DropFileOf(line)) ? RunMode::kDoor : RunMode::kConfigure;
 }
 
 int RunToExitCode(Platform& platform, const CommandLine& line) {
   LoggedConsole console(platform.console);
   Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler, platform.locks};
-  if (KeepsDoorLog(line)) StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
+  if (HandsOverCaller(line) || !line.directory.empty()) StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
   Door door(logged);
-  door.handOver = HandOver{DropFileOf(line), line.node};
+  door.handOver = HandOver{DropFileOf(line), line.node, HandsOverCaller(line), line.remote};
   int code = 0;
   std::string reason;
   try {

@@ -39,6 +39,7 @@ void StartUp(Door& door, std::string_view firstArgument) {
     door.counters = LoadOrCreateCounters(lock.createdCounters());
   }
   if (!FileExists(kConfigFile) && mode != "/C") {
+    if (door.handOver.fromBbs) RefuseUnconfigured(door);
     SendRemoteCallerBack(door);
     SetDoorLogMode("config");
   }

@@ -81,6 +81,9 @@ TEST_F(DoorLogE2e, UnconfiguredRemoteGetsOneLine) {
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
 
     CallerConnection caller(bbs.path(), arguments);
+    // The line stays a few seconds, or until a key.
+    ASSERT_TRUE(caller.waitFor("Returning to the BBS...")) << caller.received();
+    caller.send("x");
     EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
     EXPECT_EQ(caller.received(), "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m\r\n");
@@ -106,17 +109,36 @@ TEST_F(DoorLogE2e, PlainRunKeepsNoLog) {
   EXPECT_FALSE(door.exists("ZGAME.LOG"));
 }
 
-// A local session without ZGAME.CFG still opens the configuration dialog.
-TEST_F(DoorLogE2e, LocalSessionOpensTheDialog) {
+// A caller the BBS hands over never reaches the dialog, even where the drop file says local
+// (as Synchronet writes DOOR32.SYS for a standard-I/O door): the refusal on the local
+// screen, which is the caller's there, and nothing written.
+TEST_F(DoorLogE2e, LocalBbsCallerIsRefusedToo) {
   bbs.write("node4/DOOR32.SYS", Door32With(1, "0"));
 
-  // The sysop's console input ends before the first answer.
   const RunResult run = RunZgame(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path()});
 
-  EXPECT_EQ(run.exitCode, 255) << run.errors;
-  EXPECT_NE(run.output.find("Choose:"), std::string::npos) << run.output;
-  EXPECT_EQ(run.output.find("not set up"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.output.find("This door is not set up yet.  Returning to the BBS..."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Choose:"), std::string::npos) << run.output;
+  EXPECT_EQ(run.errors, "Error.  ZGAME.CFG is missing: run zgame /C in the door directory.\n");
   EXPECT_FALSE(door.exists("ZGAME.CFG"));
+  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"4 door " + kNotSetUpNote, "4 door end: exit 0, not set up"}));
+}
+
+// --remote: a caller marked local is served on the line, with the remote screens and no
+// sysop's status line among them.
+TEST_F(DoorLogE2e, RemoteOptionServesTheLine) {
+  configure();
+  bbs.write("node4/DOOR32.SYS", Door32With(1, "0"));
+
+  CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path(), "--remote"});
+  ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+  caller.send("q");
+  EXPECT_EQ(caller.wait(), 0) << caller.errors();
+
+  EXPECT_NE(caller.received().find("\x1b[36;1mDAZIZevude v1.0 - DADADadur Lottery Games"), std::string::npos);
+  EXPECT_EQ(caller.received().find("Time Left:"), std::string::npos) << caller.received();
+  EXPECT_NE(caller.received().find("Returning to the BBS"), std::string::npos) << caller.received();
 }
 
 // A whole session with a purchase logs its start, and its end by quitting.
