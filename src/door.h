@@ -23,6 +23,8 @@ struct Door : Caller {
   explicit Door(Platform& platform) : Caller(platform) {}
 
   HandOver handOver;
+  bool lineOpen = false;    // the drop file's port is initialised
+  bool inMainMenu = false;  // past the start: an ending from here on has its own words
   GameConfig config{};
   RaffleCounters counters{0, 0, 0, 0};  // all zero until GAMEDATA.DAT is loaded
   TicketRecord ticket;

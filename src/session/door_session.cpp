@@ -50,6 +50,7 @@ void OpenPort(Door& door) {
   const uint8_t port = door.session.commPort;
   FossilInit(door.platform, port);
   FossilSetParams(door.platform, port, 0, 8, 'N', 1);
+  door.lineOpen = true;
 }
 
 constexpr const char* kNotSetUp = "Error.  ZGAME.CFG is missing: run zgame /C in the door directory.";
@@ -72,6 +73,7 @@ void DoorSession(Door& door) {
   ShowBanner(door);
   ShowLoading(door);
   BindAccount(door);
+  door.inMainMenu = true;
   MainMenu(door);
   ReturnToBbs(door);
 }
@@ -102,6 +104,26 @@ void RefuseUnconfigured(Door& door) {
   if (DropFilePresent(door.handOver.dropFile)) TurnAwayUnconfigured(door, ReadDropFile(door.handOver.dropFile));
   door.platform.console.noteForSysop(kNotSetUp);
   throw ProgramEnd{exit_code::kNormal, "not set up"};
+}
+
+void TellCallerUnavailable(Door& door) {
+  try {
+    if (!door.lineOpen) {
+      // The run failed before the session read the drop file: it is read now, for the line.
+      if (!DropFilePresent(door.handOver.dropFile)) return;
+      const DropFile drop = ReadDropFile(door.handOver.dropFile);
+      if (drop.lackedLine > 0) return;
+      TakeOverCaller(door, drop);
+      LogNodeOf(door, drop);
+      OpenPort(door);
+    }
+    SendLine(door, "\x1b[31;1mThe lottery is not available now; the sysop has been told.  Returning to the BBS...\x1b[0m");
+    HoldMessage(door);
+  } catch (const RunTimeError&) {
+    // A drop file that cannot be read names no line to tell.
+  } catch (const ProgramEnd&) {
+    // No driver for the line, or Ctrl-Break: the run ends as it was ending.
+  }
 }
 
 void ShowBanner(Door& door) {

@@ -16,6 +16,10 @@ struct DropFile {
   int32_t securityLevel = 0;
   int16_t minutesLeft = 0;
   int32_t node = 0;  // the node the file names (DOOR32.SYS only); 0: none
+  // A file the BBS failed to write whole: the first line the door reads that it lacks, and
+  // what that line holds (0: nothing lacking; DORINFO files are never short).
+  int lackedLine = 0;
+  const char* lackedField = "";
 };
 
 enum class DropFileFormat { kDorinfo, kDoor32, kDoorSys };

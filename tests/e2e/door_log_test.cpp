@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,18 +100,92 @@ TEST_F(DoorLogE2e, UnconfiguredRemoteGetsOneLine) {
   }
 }
 
-// A run without options turns the caller away and keeps no log.
-TEST_F(DoorLogE2e, PlainRunKeepsNoLog) {
+// A run without options turns the caller away, and logs it too.
+TEST_F(DoorLogE2e, PlainRunLogs) {
   door.write("DORINFO1.DEF",
              "Test BBS\r\nSysop\r\nOne\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nTown\r\n1\r\n20\r\n33\r\n");
 
   CallerConnection caller(door.path());
+  ASSERT_TRUE(caller.waitFor("Returning to the BBS...")) << caller.received();
+  caller.send("\r");
   EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
   EXPECT_EQ(caller.received(), "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m\r\n");
   EXPECT_EQ(caller.errors(), "Error.  ZGAME.CFG is missing: run zgame /C in the door directory.\n");
   EXPECT_FALSE(door.exists("ZGAME.CFG"));
-  EXPECT_FALSE(door.exists("ZGAME.LOG"));
+  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"- door " + kNotSetUpNote, "- door end: exit 0, not set up"}));
+}
+
+// The system log's side of a test: a unix datagram socket in place of /dev/log.
+class SystemLogReader {
+ public:
+  explicit SystemLogReader(const NodeDirectory& directory) : path_(directory.file("log.socket")) {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+    if (bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ADD_FAILURE() << "bind " << path_;
+    setenv("ZGAME_TEST_SYSLOG_SOCKET", path_.c_str(), 1);
+  }
+  ~SystemLogReader() {
+    unsetenv("ZGAME_TEST_SYSLOG_SOCKET");
+    close(fd_);
+  }
+  // Every datagram that has arrived.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> found;
+    char buffer[2048];
+    while (true) {
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n < 0) break;
+      found.emplace_back(buffer, static_cast<size_t>(n));
+    }
+    return found;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A door directory that is not there: the sysop reads why in the system log, and the
+// caller is told in one line that the lottery is not available now.
+TEST_F(DoorLogE2e, MissingDoorDirectoryReachesTheSystemLog) {
+  bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
+  const SystemLogReader systemLog(bbs);
+  const std::string missing = bbs.file("no-such-door");
+
+  CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", missing},
+                          LineOptions{.binary = ZGAME_SYSLOG_SOCKET_BINARY});
+  ASSERT_TRUE(caller.waitFor("Returning to the BBS...")) << caller.received();
+  caller.send("\r");
+  EXPECT_EQ(caller.wait(), 3) << caller.errors();
+
+  EXPECT_EQ(caller.received(),
+            "\x1b[31;1mThe lottery is not available now; the sysop has been told.  Returning to the BBS...\x1b[0m\r\n");
+  const std::vector<std::string> lines = systemLog.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(std::regex_replace(lines[0], std::regex(R"(\[\d+\])"), "[pid]"),
+            "<13>zgame[pid]: 4 door end: exit 3, run-time error 3: " + missing + ": No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A door directory the door may not write: the log's lines go to the system log, the first
+// saying why.
+TEST_F(DoorLogE2e, UnwritableLogGoesToTheSystemLog) {
+  configure();
+  std::filesystem::create_directory(door.file("ZGAME.LOG"));
+  const SystemLogReader systemLog(bbs);
+
+  const RunResult run = RunBinary(ZGAME_SYSLOG_SOCKET_BINARY, bbs.path(), {"--dir", door.path(), "/P"});
+
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  std::vector<std::string> lines = systemLog.lines();
+  for (std::string& line : lines) line = std::regex_replace(line, std::regex(R"(\[\d+\])"), "[pid]");
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "<13>zgame[pid]: could not write ZGAME.LOG: Is a directory");
+  EXPECT_EQ(lines[1], "<13>zgame[pid]: - draw draw start");
+  EXPECT_EQ(lines.back(), "<13>zgame[pid]: - draw end: exit 0, draw done");
 }
 
 // A caller the BBS hands over never reaches the dialog, even where the drop file says local

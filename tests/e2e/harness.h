@@ -52,6 +52,9 @@ struct LineOptions {
   std::string binary;  // empty: the shipped zgame
   int doorSendBufferBytes = 0;
   bool errorsOnLine = false;
+  // 0 and above: standard input and output are /dev/null and the caller's socket is this
+  // descriptor, as a BBS's socket mode hands it over (DOOR32.SYS line 2 names it).
+  int handedDescriptor = -1;
 };
 
 // zgame with a caller on the far end of a socket pair (its stdin and stdout).
