@@ -4,6 +4,16 @@
 #include "session/drop_file_text.h"
 #include "util/text.h"
 
+namespace {
+
+// The node line may be missing: the command line names the node as well.
+constexpr NeededLine kNeeded[] = {{1, "comm type"},      {2, "comm handle"}, {3, "baud rate"},
+                                  {4, "BBS name"},       {5, "user record"}, {6, "real name"},
+                                  {7, "handle"},         {8, "security level"}, {9, "minutes left"},
+                                  {10, "emulation"}};
+
+}  // namespace
+
 DropFile ReadDoor32(std::string_view path) {
   DropFileText text(path);
   DropFile drop;
@@ -13,8 +23,9 @@ DropFile ReadDoor32(std::string_view path) {
   drop.callerName = Clip(CallerNamePart(text.readLine()), kCallerNameCapacity);
   text.skipLine();  // alias
   drop.securityLevel = text.readNumberLine();
-  drop.minutesLeft = static_cast<int16_t>(text.readNumberLine());
+  drop.minutesLeft = MinutesLeftOf(text.readNumberLine());
   drop.ansi = text.readNumberLine() != 0;  // 0 ASCII; ANSI, Avatar, RIP and the rest colour
+  NoteLackedLine(text, kNeeded, drop.lackedLine, drop.lackedField);
   drop.node = text.readNumberLine();
   text.close();
   return drop;

@@ -23,6 +23,16 @@ void RequireDropFile(Door& door) {
                  "drop file missing");
 }
 
+// A drop file the BBS did not write whole names no caller: refused as a missing one is,
+// naming the line it lacks.
+void RequireWholeDropFile(Door& door, const DropFile& drop) {
+  if (drop.lackedLine == 0) return;
+  EndRunForSysop(door.platform.console,
+                 "Error.  " + door.handOver.dropFile + " lacks line " + std::to_string(drop.lackedLine) + " (" +
+                     drop.lackedField + ")!",
+                 exit_code::kNormal, "drop file short");
+}
+
 void TakeOverCaller(Door& door, const DropFile& drop) {
   SessionState& session = door.session;
   // Any port but 0 serves the caller on the line; which one the drop file named is the log's.
@@ -67,6 +77,7 @@ void DoorSession(Door& door) {
   door.session.lastClockMinute = static_cast<uint16_t>(door.platform.clock.now().minute);
   RequireDropFile(door);
   const DropFile drop = ReadDropFile(door.handOver.dropFile);
+  RequireWholeDropFile(door, drop);
   TakeOverCaller(door, drop);
   LogSessionStart(door, drop);
   OpenPort(door);
@@ -95,13 +106,16 @@ namespace {
 void SendRemoteCallerBack(Door& door) {
   if (!DropFilePresent(door.handOver.dropFile)) return;
   const DropFile drop = ReadDropFile(door.handOver.dropFile);
-  if (drop.commPort == 0 && !door.handOver.remote) return;
+  if ((drop.commPort == 0 && !door.handOver.remote) || drop.lackedLine > 0) return;
   TurnAwayUnconfigured(door, drop);
 }
 
 void RefuseUnconfigured(Door& door) {
   // Without a drop file there is no line to tell: the sysop's note alone.
-  if (DropFilePresent(door.handOver.dropFile)) TurnAwayUnconfigured(door, ReadDropFile(door.handOver.dropFile));
+  if (DropFilePresent(door.handOver.dropFile)) {
+    const DropFile drop = ReadDropFile(door.handOver.dropFile);
+    if (drop.lackedLine == 0) TurnAwayUnconfigured(door, drop);
+  }
   door.platform.console.noteForSysop(kNotSetUp);
   throw ProgramEnd{exit_code::kNormal, "not set up"};
 }

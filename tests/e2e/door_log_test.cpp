@@ -220,6 +220,45 @@ TEST_F(DoorLogE2e, RemoteOptionServesTheLine) {
   EXPECT_NE(caller.received().find("Returning to the BBS"), std::string::npos) << caller.received();
 }
 
+// A drop file the BBS did not write whole is refused as a missing one is: nothing on the
+// caller's line, the file and the line it lacks for the sysop.
+TEST_F(DoorLogE2e, ShortDropFileIsRefused) {
+  configure();
+  const std::string door32 = Fixture("DOOR32.SYS");
+  const std::string doorSys = Fixture("DOOR.SYS");
+  const auto firstLines = [](const std::string& text, int count) {
+    std::size_t end = 0;
+    for (int i = 0; i < count; ++i) end = text.find("\r\n", end) + 2;
+    return text.substr(0, end);
+  };
+  struct Case {
+    const char* file;
+    std::string bytes;
+    const char* lacks;
+  };
+  const Case cases[] = {
+      {"DOOR32.SYS", "", "line 1 (comm type)"},
+      {"DOOR32.SYS", "2\r\n7\r\n", "line 3 (baud rate)"},
+      {"door32.sys", firstLines(door32, 9), "line 10 (emulation)"},
+      {"DOOR.SYS", firstLines(doorSys, 16), "line 19 (minutes left)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.lacks);
+    const std::string dropFile = std::string("node4/") + c.file;
+    bbs.write(dropFile, c.bytes);
+    std::filesystem::remove(door.file("ZGAME.LOG"));
+
+    CallerConnection caller(bbs.path(), {"--dropfile", dropFile, "--dir", door.path(), "--node", "4"});
+    EXPECT_EQ(caller.wait(), 0) << caller.errors();
+
+    const std::string line = "Error.  " + bbs.file(dropFile) + " lacks " + c.lacks + "!";
+    EXPECT_EQ(caller.received(), "");
+    EXPECT_EQ(caller.errors(), line + "\n");
+    EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"4 door note: " + line, "4 door end: exit 0, drop file short"}));
+    std::filesystem::remove(bbs.file(dropFile));
+  }
+}
+
 // A whole session with a purchase logs its start, and its end by quitting.
 TEST_F(DoorLogE2e, SessionLogsStartAndQuit) {
   configure();
