@@ -24,6 +24,7 @@ struct Door : Caller {
 
   HandOver handOver;
   bool lineOpen = false;    // the drop file's port is initialised
+  bool handedLine = false;  // the line is the socket DOOR32.SYS names, not the standard streams
   bool inMainMenu = false;  // past the start: an ending from here on has its own words
   GameConfig config{};
   RaffleCounters counters{0, 0, 0, 0};  // all zero until GAMEDATA.DAT is loaded

@@ -2,6 +2,7 @@
 
 #include "session/drop_file.h"
 #include "session/drop_file_text.h"
+#include "util/number_text.h"
 #include "util/text.h"
 
 namespace {
@@ -17,9 +18,16 @@ constexpr NeededLine kNeeded[] = {{1, "comm type"},      {2, "comm handle"}, {3,
 DropFile ReadDoor32(std::string_view path) {
   DropFileText text(path);
   DropFile drop;
-  // 0 local, 1 serial, 2 telnet: the line itself is always the standard streams.
-  drop.commPort = text.readNumberLine() == 0 ? 0 : 1;
-  text.skipLines(4);  // handle, speed, BBS name, user record number
+  // 0 local, 1 serial, 2 telnet: the line is the standard streams, or for telnet perhaps
+  // the socket the handle names.
+  drop.commType = text.readNumberLine();
+  drop.commPort = drop.commType == 0 ? 0 : 1;
+  // Not every BBS writes a number here for a line it does not hand over: anything else is none.
+  const std::string handle = Trim(text.readLine());
+  if (drop.commType == 2 && !handle.empty() && (ParseNumber(handle) != 0 || handle == "0")) {
+    drop.handle = ParseNumber(handle);
+  }
+  text.skipLines(3);  // speed, BBS name, user record number
   drop.callerName = Clip(CallerNamePart(text.readLine()), kCallerNameCapacity);
   text.skipLine();  // alias
   drop.securityLevel = text.readNumberLine();

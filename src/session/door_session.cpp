@@ -43,6 +43,14 @@ void TakeOverCaller(Door& door, const DropFile& drop) {
   session.minutesLeft = drop.minutesLeft;
 }
 
+// A telnet caller on the socket DOOR32.SYS names, where the BBS hands the standard streams
+// nothing live; the driver decides.
+void TakeHandedLine(Door& door, const DropFile& drop) {
+  if (drop.commType == 2 && drop.handle >= 0 && door.session.commPort != 0) {
+    door.handedLine = door.platform.fossil.takeHandedLine(drop.handle);
+  }
+}
+
 // A DOOR32.SYS names its node; the command line's node comes first.
 void LogNodeOf(const Door& door, const DropFile& drop) {
   if (door.handOver.node == 0 && drop.node > 0) SetDoorLogNode(drop.node);
@@ -79,6 +87,7 @@ void DoorSession(Door& door) {
   const DropFile drop = ReadDropFile(door.handOver.dropFile);
   RequireWholeDropFile(door, drop);
   TakeOverCaller(door, drop);
+  TakeHandedLine(door, drop);
   LogSessionStart(door, drop);
   OpenPort(door);
   ShowBanner(door);
@@ -93,6 +102,7 @@ namespace {
 
 [[noreturn]] void TurnAwayUnconfigured(Door& door, const DropFile& drop) {
   TakeOverCaller(door, drop);
+  TakeHandedLine(door, drop);
   LogNodeOf(door, drop);
   OpenPort(door);
   SendLine(door, "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m");
@@ -128,6 +138,7 @@ void TellCallerUnavailable(Door& door) {
       const DropFile drop = ReadDropFile(door.handOver.dropFile);
       if (drop.lackedLine > 0) return;
       TakeOverCaller(door, drop);
+      TakeHandedLine(door, drop);
       LogNodeOf(door, drop);
       OpenPort(door);
     }
