@@ -56,11 +56,36 @@ void LogNodeOf(const Door& door, const DropFile& drop) {
   if (door.handOver.node == 0 && drop.node > 0) SetDoorLogNode(drop.node);
 }
 
+// The caller's line as the drop file gives it, and where the door serves it.
+std::string LineOf(const Door& door, const DropFile& drop) {
+  std::string line;
+  switch (drop.commType) {
+    case -1:  // DORINFO and DOOR.SYS give a port
+      line = drop.commPort == 0 ? "local" : "serial COM" + std::to_string(drop.commPort);
+      break;
+    case 0:
+      line = "local";
+      break;
+    case 1:
+      line = "serial";
+      break;
+    case 2:
+      line = "telnet";
+      break;
+    default:
+      line = "comm type " + std::to_string(drop.commType);
+      break;
+  }
+  if (door.handedLine) line += " on socket " + std::to_string(drop.handle);
+  if (drop.commPort == 0 && door.handOver.remote) line += ", on the standard streams by --remote";
+  return line;
+}
+
 void LogSessionStart(const Door& door, const DropFile& drop) {
   LogNodeOf(door, drop);
   const SessionState& session = door.session;
-  LogEvent("session start: " + session.callerName + ", " + std::to_string(session.minutesLeft) + " minutes, port " +
-           std::to_string(session.commPort));
+  LogEvent("session start: " + session.callerName + ", " + std::to_string(session.minutesLeft) + " minutes, " +
+           LineOf(door, drop));
 }
 
 // The line keeps the speed and format the BBS set: speed 0 leaves it alone.

@@ -27,9 +27,9 @@ void StartUp(Door& door, std::string_view firstArgument) {
 
   const std::string mode = UpperText(firstArgument);
   if (mode == "/P") {
-    LogEvent("draw start");
+    LogEvent("start");
     const DrawTally tally = ProcessDraws(door);
-    LogEvent("draw end: " + std::to_string(tally.purged) + " tickets purged, " + std::to_string(tally.evaluated()) +
+    LogEvent("finished: " + std::to_string(tally.purged) + " tickets purged, " + std::to_string(tally.evaluated()) +
              " tickets evaluated, " + std::to_string(tally.won()) + " winners");
     throw ProgramEnd{exit_code::kNormal, "draw done"};
   }

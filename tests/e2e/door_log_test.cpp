@@ -184,7 +184,7 @@ TEST_F(DoorLogE2e, UnwritableLogGoesToTheSystemLog) {
   for (std::string& line : lines) line = std::regex_replace(line, std::regex(R"(\[\d+\])"), "[pid]");
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "<13>zgame[pid]: could not write ZGAME.LOG: Is a directory");
-  EXPECT_EQ(lines[1], "<13>zgame[pid]: - draw draw start");
+  EXPECT_EQ(lines[1], "<13>zgame[pid]: - draw start");
   EXPECT_EQ(lines.back(), "<13>zgame[pid]: - draw end: exit 0, draw done");
 }
 
@@ -278,8 +278,50 @@ TEST_F(DoorLogE2e, SessionLogsStartAndQuit) {
   EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
   EXPECT_EQ(door.read("TICKETS.DAT").size(), 57u);  // the purchase went through
-  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"4 door session start: John Doe, 55 minutes, port 1",
+  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"4 door session start: John Doe, 55 minutes, telnet",
                                                        "4 door end: exit 0, quit"}));
+}
+
+// The caller's line as the drop file gives it, and each ending by its own cause.
+TEST_F(DoorLogE2e, LineAndEndingAsTheyWere) {
+  configure();
+  struct Case {
+    const char* dropFile;
+    std::string bytes;
+    std::vector<std::string> options;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"node4/DOOR32.SYS", Fixture("DOOR32.SYS"), {}, "telnet"},
+      {"node4/DOOR32.SYS", Door32With(1, "1"), {}, "serial"},
+      {"node4/DOOR32.SYS", Door32With(1, "0"), {"--remote"}, "local, on the standard streams by --remote"},
+      {"node4/DORINFO4.DEF",
+       "Test BBS\r\nSysop\r\nOne\r\nCOM2\r\n38400 BAUD,N,8,1\r\n0\r\nJOHN\r\nDOE\r\nTown\r\n1\r\n20\r\n55\r\n",
+       {"--node", "4"}, "serial COM2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    bbs.write(c.dropFile, c.bytes);
+    std::filesystem::remove(door.file("ZGAME.LOG"));
+    std::vector<std::string> arguments = {"--dropfile", c.dropFile, "--dir", door.path()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+
+    CallerConnection caller(bbs.path(), arguments);
+    ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+    caller.hangUp();
+    EXPECT_EQ(caller.wait(), 5) << caller.errors();
+
+    EXPECT_EQ(LogEvents(door), (std::vector<std::string>{std::string("4 door session start: John Doe, 55 minutes, ") + c.line,
+                                                         "4 door end: exit 5, carrier lost"}));
+  }
+
+  // A local session whose console input ends (the BBS's pty closed) is no Ctrl-Break.
+  bbs.write("node4/DOOR32.SYS", Door32With(1, "0"));
+  std::filesystem::remove(door.file("ZGAME.LOG"));
+  const RunResult local = RunZgame(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path()});
+  EXPECT_EQ(local.exitCode, 255) << local.errors;
+  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"4 door session start: John Doe, 55 minutes, local",
+                                                       "4 door end: exit 255, end of the console's input"}));
 }
 
 TEST_F(DoorLogE2e, HangUpLogsCarrierLost) {
@@ -292,7 +334,7 @@ TEST_F(DoorLogE2e, HangUpLogsCarrierLost) {
   EXPECT_EQ(caller.wait(), 5) << caller.errors();
 
   // The command line's node wins over the drop file's.
-  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"2 door session start: John Doe, 55 minutes, port 1",
+  EXPECT_EQ(LogEvents(door), (std::vector<std::string>{"2 door session start: John Doe, 55 minutes, telnet",
                                                        "2 door end: exit 5, carrier lost"}));
 }
 
@@ -324,7 +366,7 @@ TEST_F(DoorLogE2e, SysopNoteReachesTheLog) {
 
   const std::vector<std::string> events = LogEvents(door);
   ASSERT_EQ(events.size(), 3u) << door.read("ZGAME.LOG");
-  EXPECT_EQ(events[0], "4 door session start: John Doe, 55 minutes, port 1");
+  EXPECT_EQ(events[0], "4 door session start: John Doe, 55 minutes, telnet");
   EXPECT_EQ(events[1].rfind("4 door note: ", 0), 0u) << events[1];
   EXPECT_NE(events[1].find("DEPOSIT.DAT"), std::string::npos) << events[1];
   EXPECT_EQ(events[2], "4 door end: exit 0, DEPOSIT.DAT missing");
