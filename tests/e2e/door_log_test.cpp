@@ -362,7 +362,13 @@ TEST_F(DoorLogE2e, SysopNoteReachesTheLog) {
 
   CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path()},
                           LineOptions{.binary = "", .doorSendBufferBytes = 0, .errorsOnLine = true});
+  ASSERT_TRUE(caller.waitFor("Returning to the BBS...")) << caller.received();
+  caller.send("\r");
   EXPECT_EQ(caller.wait(), 0) << caller.received();
+
+  // The caller reads that the lottery is not available, and nothing of the sysop's note.
+  EXPECT_NE(caller.received().find("The lottery is not available now; the sysop has been told."), std::string::npos);
+  EXPECT_EQ(caller.received().find("DEPOSIT.DAT"), std::string::npos) << caller.received();
 
   const std::vector<std::string> events = LogEvents(door);
   ASSERT_EQ(events.size(), 3u) << door.read("ZGAME.LOG");
