@@ -14,14 +14,11 @@
 
 namespace {
 
-// Far past the end of any log, so the lock never covers a byte another lock means.
-constexpr off_t kLockOffset = off_t{1} << 62;
-
 flock LogLock(short type) {
   flock range{};
   range.l_type = type;
   range.l_whence = SEEK_SET;
-  range.l_start = kLockOffset;
+  range.l_start = static_cast<off_t>(kLogLockOffset);
   range.l_len = 1;
   return range;
 }

@@ -47,16 +47,7 @@ TEST_F(CallerLineE2e, SocketNamedByDoor32) {
   const LineOptions handed{.binary = "", .doorSendBufferBytes = 0, .errorsOnLine = false, .handedDescriptor = kSocket};
   {
     CallerConnection caller(node.path(), {"--dropfile", "DOOR32.SYS"}, handed);
-    caller.after("Select:", "p");
-    caller.after("Select a game:", "a");
-    caller.after("(d,w,m): ", "d");
-    caller.after("1st number: ", "1");
-    caller.after("2nd number: ", "2");
-    caller.after("3rd number: ", "3");
-    caller.after("Correct? [y,n]: ", "y");
-    caller.after("Press ENTER to continue...", "\r");
-    caller.after("Select a game:", "-");
-    ASSERT_TRUE(caller.after("Select:", "q")) << caller.received();
+    ASSERT_TRUE(caller.buyPick3AndQuit()) << caller.received();
     EXPECT_EQ(caller.wait(), 0) << caller.errors();
     EXPECT_NE(caller.received().find("Returning to the BBS"), std::string::npos);
     EXPECT_EQ(node.read("TICKETS.DAT").size(), 57u);

@@ -265,16 +265,7 @@ TEST_F(DoorLogE2e, SessionLogsStartAndQuit) {
   bbs.write("node4/DOOR32.SYS", Fixture("DOOR32.SYS"));
 
   CallerConnection caller(bbs.path(), {"--dropfile", "node4/DOOR32.SYS", "--dir", door.path()});
-  caller.after("Select:", "p");
-  caller.after("Select a game:", "a");
-  caller.after("(d,w,m): ", "d");
-  caller.after("1st number: ", "1");
-  caller.after("2nd number: ", "2");
-  caller.after("3rd number: ", "3");
-  caller.after("Correct? [y,n]: ", "y");
-  caller.after("Press ENTER to continue...", "\r");
-  caller.after("Select a game:", "-");
-  ASSERT_TRUE(caller.after("Select:", "q")) << caller.received();
+  ASSERT_TRUE(caller.buyPick3AndQuit()) << caller.received();
   EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
   EXPECT_EQ(door.read("TICKETS.DAT").size(), 57u);  // the purchase went through

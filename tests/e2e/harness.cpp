@@ -242,6 +242,13 @@ bool CallerConnection::after(std::string_view marker, std::string_view keys, int
   return true;
 }
 
+bool CallerConnection::buyPick3AndQuit() {
+  return after("Select:", "p") && after("Select a game:", "a") && after("(d,w,m): ", "d") &&
+         after("1st number: ", "1") && after("2nd number: ", "2") && after("3rd number: ", "3") &&
+         after("Correct? [y,n]: ", "y") && after("Press ENTER to continue...", "\r") &&
+         after("Select a game:", "-") && after("Select:", "q");
+}
+
 void CallerConnection::hangUp() {
   if (fd_ >= 0) {
     close(fd_);

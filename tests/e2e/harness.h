@@ -87,6 +87,9 @@ class CallerConnection {
   int wait(int timeoutMs = 20000);
   std::string errors() const;  // its standard error so far
   int pid() const { return pid_; }
+  // From the main menu: buys a daily Pick 3 ticket of 1, 2, 3 and quits the door; false
+  // when a prompt never came.
+  bool buyPick3AndQuit();
 
  private:
   void readAvailable(int timeoutMs);

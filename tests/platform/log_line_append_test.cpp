@@ -24,6 +24,18 @@ void WriteText(const char* path, const std::string& text) {
   WriteFileBytes(path, bytes);
 }
 
+// Opens the log as another writer would and takes its lock.
+int HoldTheLogLock() {
+  const int fd = open("ZGAME.LOG", O_WRONLY | O_CREAT | O_APPEND, 0666);
+  flock range{};
+  range.l_type = F_WRLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(kLogLockOffset);
+  range.l_len = 1;
+  EXPECT_EQ(fcntl(fd, F_OFD_SETLK, &range), 0);
+  return fd;
+}
+
 // A line that does not fit on the disk leaves nothing of itself behind: the next line
 // starts where the last whole one ended. A file size limit cuts the write as a full disk does.
 TEST(LogLineAppend, ACutLineIsTakenBack) {
@@ -50,22 +62,14 @@ TEST(LogLineAppend, ACutLineIsTakenBack) {
 // until it is done.
 TEST(LogLineAppend, WaitsForTheLockOfAnotherWriter) {
   TemporaryDirectory directory;
-  const int other = open("ZGAME.LOG", O_WRONLY | O_CREAT | O_APPEND, 0666);
-  flock range{};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = off_t{1} << 62;
-  range.l_len = 1;
-  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &range), 0);
+  const int other = HoldTheLogLock();
   ASSERT_EQ(write(other, "other ", 6), 6);
 
   std::thread appender([] { EXPECT_EQ(AppendLogLine("ZGAME.LOG", "mine\n"), ""); });
   usleep(100 * 1000);
   ASSERT_EQ(write(other, "half\n", 5), 5);
-  range.l_type = F_UNLCK;
-  fcntl(other, F_OFD_SETLK, &range);
+  close(other);  // and its lock with it
   appender.join();
-  close(other);
 
   EXPECT_EQ(FileText("ZGAME.LOG"), "other half\nmine\n");
 }
@@ -73,13 +77,7 @@ TEST(LogLineAppend, WaitsForTheLockOfAnotherWriter) {
 // A lock never released is waited for a second at most: the line is written anyway.
 TEST(LogLineAppend, WritesAnywayAfterItsPatience) {
   TemporaryDirectory directory;
-  const int other = open("ZGAME.LOG", O_WRONLY | O_CREAT | O_APPEND, 0666);
-  flock range{};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = off_t{1} << 62;
-  range.l_len = 1;
-  ASSERT_EQ(fcntl(other, F_OFD_SETLK, &range), 0);
+  const int other = HoldTheLogLock();
 
   EXPECT_EQ(AppendLogLine("ZGAME.LOG", "mine\n"), "");
   close(other);
