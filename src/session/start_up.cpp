@@ -16,6 +16,9 @@
 #include "util/text.h"
 
 void StartUp(Door& door, std::string_view firstArgument) {
+  const std::string mode = UpperText(firstArgument);
+  // A caller the BBS handed over to a door not set up yet: turned away, nothing made.
+  if (mode != "/P" && mode != "/C" && door.handOver.fromBbs && !FileExists(kConfigFile)) RefuseUnconfigured(door);
   door.config = GameConfig{};
   // No line is open yet: a wait for another node's lock is for the sysop's log alone.
   const LockTalk talk = SysopLockTalk(door.platform.console);
@@ -25,7 +28,6 @@ void StartUp(Door& door, std::string_view firstArgument) {
     if (FileExists(kConfigFile)) door.config = LoadConfig();
   }
 
-  const std::string mode = UpperText(firstArgument);
   if (mode == "/P") {
     LogEvent("start");
     const DrawTally tally = ProcessDraws(door);

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,7 +93,11 @@ TEST_F(DoorLogE2e, UnconfiguredRemoteGetsOneLine) {
     EXPECT_EQ(caller.wait(), 0) << caller.errors();
 
     EXPECT_EQ(caller.received(), "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m\r\n");
-    EXPECT_FALSE(fresh.exists("ZGAME.CFG"));
+    // Nothing made in the door directory but the log.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(fresh.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DEPOSIT.DAT", "ZGAME.LOG"}));
     const std::string node = c.node;
     EXPECT_EQ(LogEvents(fresh),
               (std::vector<std::string>{node + " door " + kNotSetUpNote, node + " door end: exit 0, not set up"}));
