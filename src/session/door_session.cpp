@@ -167,7 +167,8 @@ void TellCallerUnavailable(Door& door) {
       LogNodeOf(door, drop);
       OpenPort(door);
     }
-    SendLine(door, "\x1b[31;1mThe lottery is not available now; the sysop has been told.  Returning to the BBS...\x1b[0m");
+    SendLine(door,
+             "\x1b[31;1mThe lottery is not available now; the sysop has been told.  Returning to the BBS...\x1b[0m");
     HoldMessage(door);
   } catch (const RunTimeError&) {
     // A drop file that cannot be read names no line to tell.

@@ -61,7 +61,8 @@ struct NeededLine {
   const char* field;
 };
 template <size_t N>
-void NoteLackedLine(const DropFileText& text, const NeededLine (&needed)[N], int& lackedLine, const char*& lackedField) {
+void NoteLackedLine(const DropFileText& text, const NeededLine (&needed)[N], int& lackedLine,
+                    const char*& lackedField) {
   for (const NeededLine& each : needed) {
     if (each.line > text.linesRead()) {
       lackedLine = each.line;

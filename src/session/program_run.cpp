@@ -140,7 +140,9 @@ int RunToExitCode(Platform& platform, const CommandLine& line, const std::option
   }
   LogEvent("end: exit " + std::to_string(code) + ", " + reason);
   StopDoorLog();
-  if (DoorLogFailed() && !startFailure) platform.console.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
+  if (DoorLogFailed() && !startFailure) {
+    platform.console.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
+  }
   return code;
 }
 
