@@ -193,7 +193,7 @@ void Publish(LocalConsole& console, const char* name, const char* scratch, const
   } catch (const RunTimeError& error) {
     const std::string what =
         std::string(name) + " not written: run-time error " + DecimalText(error.code) + ": " + error.detail;
-    LogEvent("draw bulletin " + what);
+    LogEvent("bulletin " + what);
     console.writePlain("Bulletin " + what);
     console.writeLineEnd();
   }

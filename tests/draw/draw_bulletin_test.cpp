@@ -292,7 +292,7 @@ TEST_P(BlockedBulletin, ChangesNothingElse) {
   Lines expected = undisturbed.console;
   expected.insert(expected.end() - 1, GetParam().problem);  // just before "Done!"
   EXPECT_EQ(blocked.console, expected);
-  EXPECT_EQ(blocked.doorLog, std::string("1996-03-07 09:05:03 - draw draw bulletin ") +
+  EXPECT_EQ(blocked.doorLog, std::string("1996-03-07 09:05:03 - draw bulletin ") +
                                  (GetParam().problem + std::string("Bulletin ").size()) + "\n");
   EXPECT_EQ(blocked.tickets, undisturbed.tickets);
   EXPECT_EQ(blocked.counters, undisturbed.counters);

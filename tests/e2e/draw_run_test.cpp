@@ -89,8 +89,8 @@ TEST(DrawRun, DoorDirectoryRunLogsTheDraw) {
   ASSERT_EQ(result.exitCode, 0) << result.errors;
   std::vector<std::string> events;
   for (const std::string& line : OutputLines(node.read("ZGAME.LOG"))) events.push_back(line.substr(20));
-  EXPECT_EQ(events, (std::vector<std::string>{"- draw draw start",
-                                              "- draw draw end: 2 tickets purged, 1 tickets evaluated, 1 winners",
+  EXPECT_EQ(events, (std::vector<std::string>{"- draw start",
+                                              "- draw finished: 2 tickets purged, 1 tickets evaluated, 1 winners",
                                               "- draw end: exit 0, draw done"}));
   EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
 }

@@ -127,7 +127,7 @@ TEST(CommandLineE2e, HelpVersionAndUsageTouchNoFile) {
   };
   NodeDirectory probe;
   const std::string usage = RunZgame(probe.path(), {"--help"}).output;
-  ASSERT_EQ(usage.rfind("Usage: zgame [--dir DIR] [--node N] [--dropfile FILE] [/P | /C]\n", 0), 0u) << usage;
+  ASSERT_EQ(usage.rfind("Usage: zgame [--dir DIR] [--node N] [--dropfile FILE] [--remote] [/P | /C]\n", 0), 0u) << usage;
   const Case cases[] = {
       {{"--help"}, 0, usage, ""},
       {{"/P", "--help"}, 0, usage, ""},

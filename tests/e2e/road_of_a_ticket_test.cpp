@@ -52,11 +52,13 @@ std::string WithClockDigitsOf(const std::string& actual, std::string expected) {
   return expected;
 }
 
-// Every file of the node directory by name.
+// Every file of the node directory by name, but the door log every run appends to.
 std::map<std::string, std::string> NodeFiles(const NodeDirectory& node) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(node.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(node.path())) {
+    if (entry.path().filename() == "ZGAME.LOG") continue;
     files[entry.path().filename().string()] = node.read(entry.path().filename().string());
+  }
   return files;
 }
 
