@@ -62,7 +62,9 @@ void ExpectWholeRecords(const Node& node) {
       {"TICKETS.DAT", 57}, {"TEMPDEL!.DAT", 57}, {"USERDATA.DAT", 60}, {"DEPOSIT.DAT", 151}, {"BANKBOOK.DAT", 121},
       {"DEPOSIT.SEC", 61}, {"DEPOSIT.CFG", 304}, {"ZGAME.CFG", 118},  {"DORINFO1.DEF", 0},
       // The bulletin is replaced whole by a rename; its own tests show that.
-      {"DRAW.ANS", 0},     {"DRAW.TXT", 0},      {"DRAWANS!.TMP", 0},   {"DRAWTXT!.TMP", 0}};
+      {"DRAW.ANS", 0},     {"DRAW.TXT", 0},      {"DRAWANS!.TMP", 0},   {"DRAWTXT!.TMP", 0},
+      // So is the draw's night record, whose own tests decode it.
+      {"NIGHT.DAT", 0},    {"NIGHT!.TMP", 0}};
   for (const auto& [name, bytes] : node) {
     if (name == "GAMEDATA.DAT") {
       EXPECT_EQ(bytes.size(), 16u) << name;
