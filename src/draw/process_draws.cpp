@@ -326,9 +326,10 @@ DrawTally DrawNight(Door& door, const DateTime& today) {
   WriteLocalPlainLine(door.platform.console, "Please wait...Processing Tickets...");
   try {
     door.counters = LoadCounters();
-  } catch (const RunTimeError&) {
-    // Nothing to draw with: the purge still runs, as it would before any draw.
-    purge.run();
+  } catch (const RunTimeError& error) {
+    // No counters to draw with: the purge still runs, as it would before any draw. Any
+    // other failure stops the run here, before anything of the night is written.
+    if (error.code == dos_error::kFileNotFound) purge.run();
     throw;
   }
   NightRecord night;

@@ -22,6 +22,7 @@ namespace {
 
 int operationsBeforeFailure = 0;
 FileFault armedFault = FileFault::kError;
+std::string armedName;  // empty: every file counts
 
 enum class Operation { kName, kRead, kWrite };
 
@@ -79,16 +80,18 @@ int DosErrorFor(int error, Operation operation) {
 }
 
 // The error hook's countdown: the operation that brings it to zero fails before it starts.
+bool Counts(std::string_view dosName) { return armedName.empty() || SameIgnoringCase(armedName, dosName); }
+
 void CountOperation(std::string_view dosName) {
-  if (armedFault != FileFault::kError || operationsBeforeFailure <= 0) return;
+  if (armedFault != FileFault::kError || operationsBeforeFailure <= 0 || !Counts(dosName)) return;
   if (--operationsBeforeFailure > 0) return;
   throw RunTimeError{dos_error::kWriteError, std::string(dosName) + ": stopped by the test hook"};
 }
 
 // The short-write hook's countdown, run for each write that grows its file: true for the
 // one to cut short.
-bool CutThisWriteShort() {
-  if (armedFault != FileFault::kShortWrite || operationsBeforeFailure <= 0) return false;
+bool CutThisWriteShort(std::string_view dosName) {
+  if (armedFault != FileFault::kShortWrite || operationsBeforeFailure <= 0 || !Counts(dosName)) return false;
   return --operationsBeforeFailure == 0;
 }
 
@@ -253,7 +256,7 @@ int64_t DosFile::length() {
 int DosFile::write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore) {
   const int64_t start = append_ ? lengthBefore : offset;
   const int64_t end = start + static_cast<int64_t>(bytes.size());
-  if (end > lengthBefore && CutThisWriteShort()) {
+  if (end > lengthBefore && CutThisWriteShort(name_)) {
     const int64_t overwritten = std::max<int64_t>(lengthBefore - start, 0);
     const auto kept = static_cast<size_t>(overwritten + (end - start - overwritten) / 2);
     const int error = WriteAll(fd_, append_, offset, bytes.first(kept));
@@ -443,9 +446,10 @@ bool AppendWholeLine(std::string_view dosName, std::string_view line) {
   return whole;
 }
 
-void FailFileOperationAfter(int operations, FileFault fault) {
+void FailFileOperationAfter(int operations, FileFault fault, std::string_view onlyOn) {
   operationsBeforeFailure = std::max(operations, 0);
   armedFault = fault;
+  armedName = onlyOn;
 }
 
 bool FileFaultPending() { return operationsBeforeFailure > 0; }

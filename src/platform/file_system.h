@@ -114,7 +114,8 @@ enum class FileFault {
   // fails with "No space left on device", as on a full disk; only such writes count.
   kShortWrite,
 };
-void FailFileOperationAfter(int operations, FileFault fault = FileFault::kError);
+// With `onlyOn`, only the operations and writes on the file of that DOS name count.
+void FailFileOperationAfter(int operations, FileFault fault = FileFault::kError, std::string_view onlyOn = {});
 // True while the armed fault has not fired yet: the run did fewer operations than the count.
 bool FileFaultPending();
 
