@@ -22,6 +22,7 @@ test_packages=(
   dpkg-dev
   ansilove
   faketime
+  strace
   clang
   libclang-rt-dev
 )
