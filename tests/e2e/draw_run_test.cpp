@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -163,6 +164,47 @@ TEST(DrawRun, StalledReportReaderDoesNotHoldTheDraw) {
   int waiting = 0;
   for (std::size_t at = 37; at < settled.size(); at += 57) waiting += settled[at] != 2 && settled[at] != 4;
   EXPECT_EQ(waiting, 0) << "tickets left unsettled";
+}
+
+// Without ZGAME.CFG the draw still runs, on the default days, and says the lottery is not
+// configured; a second run that night draws nothing, says so and changes no file.
+TEST(DrawRun, UnconfiguredThenSecondRun) {
+  NodeDirectory elsewhere;
+  NodeDirectory node;
+  const Today today = LocalToday();
+  node.write("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
+  node.write("TICKETS.DAT", TicketBytes("Ann", 1, 1, 0, 1, 1, "123"));
+
+  const RunResult first = RunZgame(elsewhere.path(), {"--dir", node.path(), "/P"});
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  const std::string note = "The lottery is not configured (no ZGAME.CFG): drawn on the default days.";
+  const std::vector<std::string> shown = OutputLines(first.output);
+  ASSERT_EQ(shown.size(), 5u) << first.output;
+  EXPECT_EQ(shown[3], "Done!");
+  EXPECT_EQ(shown[4], note);
+
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(node.path()))
+    if (entry.path().filename() != "ZGAME.LOG") files.push_back(entry.path().filename().string() + node.read(entry.path().filename().string()));
+  const RunResult second = RunZgame(elsewhere.path(), {"--dir", node.path(), "/P"});
+  if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
+  ASSERT_EQ(second.exitCode, 0) << second.errors;
+  const std::string done = "The draw of " + LongDateOf(today) + " is done: nothing drawn, no file changed.";
+  EXPECT_EQ(OutputLines(second.output), (std::vector<std::string>{done, note}));
+  std::vector<std::string> after;
+  for (const auto& entry : std::filesystem::directory_iterator(node.path()))
+    if (entry.path().filename() != "ZGAME.LOG") after.push_back(entry.path().filename().string() + node.read(entry.path().filename().string()));
+  std::sort(files.begin(), files.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, files);
+
+  std::vector<std::string> events;
+  for (const std::string& line : OutputLines(node.read("ZGAME.LOG"))) events.push_back(line.substr(20));
+  ASSERT_EQ(events.size(), 9u);
+  EXPECT_EQ(events[2], "- draw " + note);
+  EXPECT_EQ(events[5], "- draw " + done);
+  EXPECT_EQ(events[6], "- draw draw end: 0 tickets purged, 0 tickets evaluated, 0 winners");
+  EXPECT_EQ(events[7], "- draw " + note);
 }
 
 }  // namespace
