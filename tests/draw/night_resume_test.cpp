@@ -30,22 +30,6 @@ const std::vector<uint32_t> kNight2{3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 // The next night when the first was never drawn: the raffles' tickets are still there to draw.
 const std::vector<uint32_t> kNight2Only{1, 0, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
-Ticket Pick(uint8_t kind, std::string owner, std::string numbers) {
-  Ticket ticket;
-  ticket.owner = std::move(owner);
-  ticket.kind = kind;
-  ticket.numbers = std::move(numbers);
-  ticket.minutes = 2;
-  ticket.kbytes = 30;
-  return ticket;
-}
-
-Ticket Raffle(uint8_t kind, std::string owner, int32_t number) {
-  Ticket ticket = Pick(kind, std::move(owner), "");
-  ticket.raffleNumber = number;
-  return ticket;
-}
-
 // A winner in every game, losers beside them, a reviewed ticket for the purge, and a daily
 // ticket for the next night.
 std::vector<Ticket> NightTickets() {
