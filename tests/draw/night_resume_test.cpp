@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "data/door_log.h"
 #include "data/lottery_files.h"
 #include "draw/night_record.h"
 #include "draw/process_draws.h"
@@ -312,6 +314,38 @@ TEST(ReplacedFiles, KeepOwnerAndMode) {
     EXPECT_EQ(status.st_uid, owner) << name;
     EXPECT_EQ(status.st_gid, group) << name;
   }
+}
+
+// A draw run as a user who may not give the old owner (here nobody, over root's files):
+// TICKETS.DAT keeps its mode, and ZGAME.LOG says the owner could not be kept.
+TEST(ReplacedFiles, OwnerNotPermittedIsLoggedModeKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the draw as another user over root's files";
+  TemporaryDirectory directory;
+  SetUpNode(kLogCases[0]);
+  ASSERT_EQ(chmod(".", 0777), 0);
+  for (const char* name : {"TICKETS.DAT", "GAMEDATA.DAT", "DRAW.ANS"}) ASSERT_EQ(chmod(name, 0666), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(126);
+    FakePlatform fake;
+    StartDoorLog(fake.clock, 0, "draw");
+    if (DrawOn(7, kNight1).crashed) _exit(1);
+    StopDoorLog();
+    _exit(0);
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  struct stat tickets {};
+  ASSERT_EQ(stat("TICKETS.DAT", &tickets), 0);
+  EXPECT_EQ(tickets.st_mode & 07777, 0666u);
+  EXPECT_EQ(tickets.st_uid, 65534u);
+  const Bytes log = ReadFileBytes("ZGAME.LOG");
+  EXPECT_NE(std::string(log.begin(), log.end())
+                .find("purge: TICKETS.DAT keeps its mode but not its owner: changing it is not permitted"),
+            std::string::npos);
 }
 
 }  // namespace
