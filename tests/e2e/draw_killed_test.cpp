@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -56,8 +57,17 @@ RunResult Draw(const NodeDirectory& node, const std::vector<std::string>& strace
   arguments.push_back(ZGAME_SCRIPTED_RANDOM_BINARY);
   arguments.push_back("/P");
   setenv("ZGAME_TEST_RANDOM", kRandom, 1);
+  // A sanitizer build's leak check cannot run under a tracer and would fail the run.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string saved = sanitizer != nullptr ? sanitizer : "";
+  if (!strace.empty()) setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
   RunResult result = strace.empty() ? RunBinary(ZGAME_SCRIPTED_RANDOM_BINARY, node.path(), {"/P"})
                                     : RunBinary("/usr/bin/strace", node.path(), arguments);
+  if (sanitizer != nullptr) {
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
   unsetenv("ZGAME_TEST_RANDOM");
   return result;
 }
