@@ -84,6 +84,7 @@ std::vector<uint8_t> EncodeNight(const NightRecord& record) {
   for (const std::string& digits : record.drawn.digits) out.text(digits, kDigitsCapacity);
   out.le(static_cast<uint64_t>(record.winnersLogLength), 8);
   out.le(record.settledTickets, 8);
+  out.le(static_cast<uint64_t>(record.ticketsDrawn), 8);
   out.le(static_cast<uint64_t>(record.tally.purged), 8);
   for (uint8_t number = 1; number <= 7; ++number) {
     const GameTally& game = record.tally.game(static_cast<GameKind>(number));
@@ -120,6 +121,7 @@ std::optional<NightRecord> DecodeNight(std::span<const uint8_t> bytes) {
   for (std::string& digits : record.drawn.digits) digits = in.text(kDigitsCapacity);
   record.winnersLogLength = in.i64();
   record.settledTickets = in.le(8);
+  record.ticketsDrawn = in.i64();
   record.tally.purged = in.i64();
   for (uint8_t number = 1; number <= 7; ++number) {
     GameTally& game = record.tally.game(static_cast<GameKind>(number));

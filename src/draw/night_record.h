@@ -4,7 +4,7 @@
 // each time whole (a scratch file, synced, renamed over it), under the game lock. A run that
 // finds a night not complete finishes that night with its numbers before anything else.
 //
-// Little-endian, 267 bytes and the winners' names:
+// Little-endian, 275 bytes and the winners' names:
 //   0  "ZGN1"            4  phase (NightPhase)
 //   5  year (16 bits), month, day, weekday, hour, minute, second, hundredths: the night's clock
 //   14 the raffle counters the night drew with (GAMEDATA.DAT's 16 bytes)
@@ -12,7 +12,8 @@
 //   38 the digits of kinds 1..5, each a length byte and 5 bytes
 //   68 WINNERS.LOG's length before the night (64 bits; -1: there was none)
 //   76 the settled TICKETS.DAT's identity while the night is kSettled (64 bits), else 0
-//   84 tickets purged (64 bits), then for kinds 1..7: evaluated, won (64 bits), pot minutes,
+//   84 how many tickets TICKETS.DAT held when the numbers were drawn (64 bits): the night's
+//   92 tickets purged (64 bits), then for kinds 1..7: evaluated, won (64 bits), pot minutes,
 //      pot KBytes (32 bits), the number of names (8 bits), each name a length byte and its bytes.
 
 #include <array>
@@ -52,6 +53,7 @@ struct NightRecord {
   WinningNumbers drawn;
   int64_t winnersLogLength = -1;
   uint64_t settledTickets = 0;
+  int64_t ticketsDrawn = 0;  // the first records of TICKETS.DAT; those bought since wait
   DrawTally tally;  // from kSettled on; the games' names, days and values are not kept
 };
 

@@ -292,7 +292,7 @@ DrawTally SettleNight(Door& door, NightRecord& night, TicketPurge& purge) {
   NightClock clock(door.platform.clock, night.night);
   DrawTally tally = OpenTally(door, night.night, night.drawn);
   Evaluation run = StartEvaluation(door, clock, night.night, night.drawn, tally);
-  tally.purged = purge.copy([&](std::span<uint8_t> block) { EvaluateBlock(run, block); });
+  tally.purged = purge.copy([&](std::span<uint8_t> block) { EvaluateBlock(run, block); }, night.ticketsDrawn);
   night.tally = tally;
   night.settledTickets = purge.newIdentity();
   night.phase = NightPhase::kSettled;
@@ -337,6 +337,7 @@ DrawTally DrawNight(Door& door, const DateTime& today) {
   night.counters = door.counters;
   night.drawn = DrawWinningNumbers(door.platform.random, door.counters);
   night.winnersLogLength = WinnersLogLength();
+  night.ticketsDrawn = purge.ticketCount();
   SaveNight(night);
   return SettleNight(door, night, purge);
 }
@@ -350,9 +351,10 @@ DrawTally DrawNight(Door& door, const DateTime& today) {
 // A night is drawn once. Its record (NIGHT.DAT) is on disk at each phase before the step
 // after it starts, and a run finishes an unfinished night before anything else; the order
 // it relies on:
-//   1. kDrawn: the numbers, the counters drawn with and WINNERS.LOG's length, before the
-//      first winner line. Until step 3 the old TICKETS.DAT is in place, so a rerun cuts the
-//      log back to that length and draws the same tickets with the same numbers again.
+//   1. kDrawn: the numbers, the counters drawn with, WINNERS.LOG's length and how many
+//      tickets there are, before the first winner line. Until step 3 the old TICKETS.DAT is
+//      in place, so a rerun cuts the log back to that length and draws the same tickets
+//      with the same numbers again; tickets sold after the kill wait for the next draw.
 //   2. The settled tickets whole on disk in TEMPDEL!.DAT, with the old file's owner and mode.
 //   3. kSettled: the tally and TEMPDEL!.DAT's identity, then the rename. TICKETS.DAT with
 //      that identity tells a rerun that the rename was made; otherwise it is step 1 again.

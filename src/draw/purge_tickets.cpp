@@ -68,16 +68,24 @@ int64_t TicketPurge::run(const KeepBlock& keep) {
   return purged;
 }
 
-int64_t TicketPurge::copy(const KeepBlock& keep) {
+int64_t TicketPurge::ticketCount() { return tickets_.recordCount(); }
+
+int64_t TicketPurge::copy(const KeepBlock& keep, int64_t keepBelow) {
   ReadBuffer buffer(kTicketsPerBlock * TicketRecord::kSize);
   const std::span<uint8_t> block = buffer.bytes();
   int64_t purged = 0;
-  ForEachTicketBlock(tickets_, block, [&](int64_t /*firstIndex*/, std::size_t records) {
+  ForEachTicketBlock(tickets_, block, [&](int64_t firstIndex, std::size_t records) {
+    // How many kept records come from the tickets `keep` is for: the kept ones stay in order.
+    const int64_t past = keepBelow < 0 ? 0 : firstIndex + static_cast<int64_t>(records) - keepBelow;
+    const std::size_t later = static_cast<std::size_t>(std::clamp<int64_t>(past, 0, static_cast<int64_t>(records)));
+    std::size_t keptLater = 0;
+    for (std::size_t i = records - later; i < records; ++i)
+      keptLater += StillMatters(block[i * TicketRecord::kSize + ticket_field::kState]) ? 1 : 0;
     const std::size_t kept = KeepStillMattering(block, records);
     purged += static_cast<int64_t>(records - kept);
     if (kept == 0) return;
     const auto keptRecords = block.first(kept * TicketRecord::kSize);
-    if (keep) keep(keptRecords);
+    if (keep && kept > keptLater) keep(keptRecords.first((kept - keptLater) * TicketRecord::kSize));
     scratch_.append(keptRecords);
   });
   tickets_.close();

@@ -28,9 +28,11 @@ class TicketPurge {
 
   // run() in two steps, for a caller that records the new file before it replaces the old:
   // copy() leaves the new file whole on disk, with the old one's owner and mode, and returns
-  // how many tickets were removed; newIdentity() is what TICKETS.DAT's identity becomes
-  // once replace() has put the new file in its place.
-  int64_t copy(const KeepBlock& keep = {});
+  // how many tickets were removed; `keep` sees only the tickets before record `keepBelow`
+  // (-1: all of them), the others are copied as they are. newIdentity() is what
+  // TICKETS.DAT's identity becomes once replace() has put the new file in its place.
+  int64_t ticketCount();  // the old file's whole records
+  int64_t copy(const KeepBlock& keep = {}, int64_t keepBelow = -1);
   uint64_t newIdentity() { return scratch_.identity(); }
   void replace();
 

@@ -32,6 +32,7 @@ NightRecord Settled() {
   record.drawn = WinningNumbers{1001, 0, {"123", "456", "789", "13579", "24680"}};
   record.winnersLogLength = 0x1234;
   record.settledTickets = 0x0102030405060708;
+  record.ticketsDrawn = 12;
   record.tally.purged = 9;
   record.tally.game(GameKind::DailyPick3).evaluated = 5;
   record.tally.game(GameKind::DailyPick3).won = 2;
@@ -54,7 +55,7 @@ Bytes GameBytes(int64_t evaluated, int64_t won, int32_t minutes, int32_t kbytes,
 Bytes SettledBytes() {
   return Cat({{'Z', 'G', 'N', '1', 2}, Le16(1996), {3, 7, 4, 23, 59, 58, 7}, CounterBytes(3, 2, 1003, 1002),
               Le32(1001), Le32(0), Counted(5, "123"), Counted(5, "456"), Counted(5, "789"), Counted(5, "13579"),
-              Counted(5, "24680"), Le64(0x1234), Le64(0x0102030405060708), Le64(9),
+              Counted(5, "24680"), Le64(0x1234), Le64(0x0102030405060708), Le64(12), Le64(9),
               GameBytes(5, 2, 0, 0, {"Ann", "J\x81rgen"}), GameBytes(0, 0, 0, 0, {}), GameBytes(0, 0, 0, 0, {}),
               GameBytes(0, 0, 0, 0, {}), GameBytes(0, 0, 0, 0, {}), GameBytes(3, 1, -2, 300, {"Rafe"}),
               GameBytes(0, 0, 0, 0, {})});

@@ -239,6 +239,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LogFailureCase{"DiskFullLast", 7, FileFault::kShortWrite}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A ticket sold between a killed night and its rerun was bought after the numbers were
+// drawn: the rerun leaves it waiting for the next draw, even with the winning digits.
+TEST(NightStoppedThenSold, LaterTicketWaits) {
+  const LogCase withLog = kLogCases[1];
+  const Reference reference = Uninterrupted(withLog);
+  TemporaryDirectory directory;
+  SetUpNode(withLog);
+  FailFileOperationAfter(4, FileFault::kError, "WINNERS.LOG");  // the first winner's line
+  ASSERT_TRUE(DrawOn(7, kNight1).crashed);
+  FailFileOperationAfter(0);
+  RaffleCounters counters{2, 1, 1002, 1001};
+  TicketRecord late;
+  late.owner = "Late";
+  late.state = 1;
+  late.kind = 1;
+  late.numbers = "123";
+  AppendTicket(late, counters);
+
+  const DrawnRun rerun = DrawOn(7, {});
+  ASSERT_FALSE(rerun.crashed);
+  EXPECT_TRUE(rerun.asked.empty());
+  Ticket waiting;
+  waiting.owner = "Late";
+  Files expected = reference.tonight;
+  Append(expected["TICKETS.DAT"], waiting.bytes());
+  EXPECT_EQ(Differing(NodeFiles(), expected), kNone);
+}
+
 // A second run the same night, after a Pick 3 and a raffle ticket were sold: nothing is
 // drawn, the tickets wait for the next draw, and no file changes.
 TEST(NightDrawnOnce, SecondRunChangesNothing) {
@@ -248,11 +276,13 @@ TEST(NightDrawnOnce, SecondRunChangesNothing) {
   RaffleCounters counters{0, 0, 1000, 1000};
   TicketRecord pick3;
   pick3.owner = "Late";
+  pick3.state = 1;
   pick3.kind = 1;
   pick3.numbers = "123";
   AppendTicket(pick3, counters);
   TicketRecord raffle;
   raffle.owner = "Later";
+  raffle.state = 1;
   raffle.kind = 6;
   AppendTicket(raffle, counters);
   const Files before = NodeFiles();
