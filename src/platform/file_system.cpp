@@ -79,9 +79,10 @@ int DosErrorFor(int error, Operation operation) {
   throw RunTimeError{DosErrorFor(error, operation), std::string(dosName) + ": " + std::strerror(error)};
 }
 
-// The error hook's countdown: the operation that brings it to zero fails before it starts.
+// Whether the hooks count an operation on this file.
 bool Counts(std::string_view dosName) { return armedName.empty() || SameIgnoringCase(armedName, dosName); }
 
+// The error hook's countdown: the operation that brings it to zero fails before it starts.
 void CountOperation(std::string_view dosName) {
   if (armedFault != FileFault::kError || operationsBeforeFailure <= 0 || !Counts(dosName)) return;
   if (--operationsBeforeFailure > 0) return;
