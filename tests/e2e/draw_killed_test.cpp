@@ -52,17 +52,21 @@ std::map<std::string, std::string> NodeFiles(const NodeDirectory& node) {
   return files;
 }
 
-RunResult Draw(const NodeDirectory& node, const std::vector<std::string>& strace = {}) {
-  std::vector<std::string> arguments = strace;
-  arguments.push_back(ZGAME_SCRIPTED_RANDOM_BINARY);
-  arguments.push_back("/P");
-  setenv("ZGAME_TEST_RANDOM", kRandom, 1);
-  // A sanitizer build's leak check cannot run under a tracer and would fail the run.
+// One draw run playing `random`, under `wrapper` (a command and its options, put before the
+// door) when one is given.
+RunResult Draw(const NodeDirectory& node, const char* random, const std::vector<std::string>& wrapper = {}) {
+  setenv("ZGAME_TEST_RANDOM", random, 1);
+  // A sanitizer build's leak check cannot run under a tracer, nor its runtime come after the
+  // clock's preloaded library.
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   const std::string saved = sanitizer != nullptr ? sanitizer : "";
-  if (!strace.empty()) setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0").c_str(), 1);
-  RunResult result = strace.empty() ? RunBinary(ZGAME_SCRIPTED_RANDOM_BINARY, node.path(), {"/P"})
-                                    : RunBinary("/usr/bin/strace", node.path(), arguments);
+  if (!wrapper.empty())
+    setenv("ASAN_OPTIONS", (saved.empty() ? "" : saved + ":").append("detect_leaks=0:verify_asan_link_order=0").c_str(), 1);
+  std::vector<std::string> arguments(wrapper.begin() + (wrapper.empty() ? 0 : 1), wrapper.end());
+  arguments.push_back(ZGAME_SCRIPTED_RANDOM_BINARY);
+  arguments.push_back("/P");
+  RunResult result = wrapper.empty() ? RunBinary(ZGAME_SCRIPTED_RANDOM_BINARY, node.path(), {"/P"})
+                                     : RunBinary(wrapper.front(), node.path(), arguments);
   if (sanitizer != nullptr) {
     setenv("ASAN_OPTIONS", saved.c_str(), 1);
   } else {
@@ -72,37 +76,95 @@ RunResult Draw(const NodeDirectory& node, const std::vector<std::string>& strace
   return result;
 }
 
+std::vector<std::string> KilledAt(const char* call, int nth) {
+  return {"/usr/bin/strace", "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
+          std::string("inject=") + call + ":signal=SIGKILL:when=" + std::to_string(nth)};
+}
+
+// libfaketime preloaded by hand: the faketime wrapper's semaphores collide across runs.
+constexpr const char* kFakeTime = "/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1";
+const std::vector<std::string> kTomorrow{"/usr/bin/env", std::string("LD_PRELOAD=") + kFakeTime, "FAKETIME=+1d"};
+// Tomorrow only the daily game is drawn; the raffles have no ticket left to draw, unless
+// tonight was never drawn.
+constexpr const char* kTomorrowRandom = "3 2 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+constexpr const char* kTomorrowOnlyRandom = "1 0 3 2 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0";
+
+const char* const kCalls[] = {"write", "pwrite64", "rename", "fsync", "fdatasync", "sync_file_range", "ftruncate",
+                              "fchown", "fchmod", "unlink"};
+
 constexpr int kKilled = 128 + 9;
+
+// NIGHT.DAT holds tonight's numbers: the killed run got as far as keeping them.
+bool NumbersKept(const NodeDirectory& node, const Today& today) {
+  const Bytes night = node.readBytes("NIGHT.DAT");
+  return night.size() > 8 && (night[5] | night[6] << 8) == today.year && night[7] == today.month &&
+         night[8] == today.day;
+}
 
 TEST(DrawKilled, RerunFinishesTheNightAsIfNeverKilled) {
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   const Today today = LocalToday();
   NodeDirectory reference;
   WriteNight(reference, today);
-  ASSERT_EQ(Draw(reference).exitCode, 0);
+  ASSERT_EQ(Draw(reference, kRandom).exitCode, 0);
   const std::map<std::string, std::string> expected = NodeFiles(reference);
   ASSERT_NE(expected.at("WINNERS.LOG").find("WINNER : Molly: "), std::string::npos);
 
   int kills = 0;
-  for (const char* call : {"write", "pwrite64", "rename", "fsync", "fdatasync", "sync_file_range", "ftruncate",
-                           "fchown", "fchmod", "unlink"}) {
+  for (const char* call : kCalls) {
     for (int nth = 1;; ++nth) {
       ASSERT_LT(nth, 300) << call << ": the run never got past its kills";
       SCOPED_TRACE(std::string("killed at ") + call + " #" + std::to_string(nth));
       NodeDirectory node;
       WriteNight(node, today);
-      const RunResult killed = Draw(node, {"-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + call, "-e",
-                                           std::string("inject=") + call + ":signal=SIGKILL:when=" + std::to_string(nth)});
+      const RunResult killed = Draw(node, kRandom, KilledAt(call, nth));
       if (killed.exitCode != kKilled) {
         ASSERT_EQ(killed.exitCode, 0) << killed.errors;
         EXPECT_EQ(NodeFiles(node), expected);
         break;
       }
       ++kills;
-      const RunResult rerun = Draw(node);
+      const RunResult rerun = Draw(node, kRandom);
       ASSERT_EQ(rerun.exitCode, 0) << rerun.errors;
       if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
       EXPECT_EQ(NodeFiles(node), expected);
+    }
+  }
+  EXPECT_GT(kills, 20);
+}
+
+// The same, with the rerun a day later (libfaketime): the killed night is finished with its own
+// date and days, then the next night is drawn, as two runs that were never killed. A run
+// killed before it kept its numbers drew no night: the next day's is then the only one.
+TEST(DrawKilled, NextDayRerunFinishesThatNightFirst) {
+  if (access("/usr/bin/strace", X_OK) != 0 || access(kFakeTime, R_OK) != 0)
+    GTEST_SKIP() << "strace or libfaketime is not installed";
+  const Today today = LocalToday();
+  NodeDirectory reference;
+  WriteNight(reference, today);
+  ASSERT_EQ(Draw(reference, kRandom).exitCode, 0);
+  ASSERT_EQ(Draw(reference, kTomorrowRandom, kTomorrow).exitCode, 0);
+  const std::map<std::string, std::string> bothNights = NodeFiles(reference);
+  NodeDirectory skipped;
+  WriteNight(skipped, today);
+  ASSERT_EQ(Draw(skipped, kTomorrowOnlyRandom, kTomorrow).exitCode, 0);
+  const std::map<std::string, std::string> nextNightOnly = NodeFiles(skipped);
+  ASSERT_NE(bothNights, nextNightOnly);
+
+  int kills = 0;
+  for (const char* call : kCalls) {
+    for (int nth = 1;; ++nth) {
+      ASSERT_LT(nth, 300) << call << ": the run never got past its kills";
+      SCOPED_TRACE(std::string("killed at ") + call + " #" + std::to_string(nth));
+      NodeDirectory node;
+      WriteNight(node, today);
+      if (Draw(node, kRandom, KilledAt(call, nth)).exitCode != kKilled) break;
+      ++kills;
+      const bool kept = NumbersKept(node, today);
+      const RunResult rerun = Draw(node, kept ? kTomorrowRandom : kTomorrowOnlyRandom, kTomorrow);
+      ASSERT_EQ(rerun.exitCode, 0) << rerun.errors << rerun.output;
+      if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the test";
+      EXPECT_EQ(NodeFiles(node), kept ? bothNights : nextNightOnly);
     }
   }
   EXPECT_GT(kills, 20);
