@@ -25,6 +25,7 @@ test_packages=(
   systemd
   ansilove
   faketime
+  strace
   clang
   libclang-rt-dev
 )

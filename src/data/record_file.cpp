@@ -16,6 +16,10 @@ RecordFile RecordFile::Create(std::string_view dosName, std::size_t recordSize) 
   return RecordFile(DosFile(dosName, DosFile::Mode::kCreate), recordSize);
 }
 
+RecordFile RecordFile::CreateNew(std::string_view dosName, std::size_t recordSize) {
+  return RecordFile(DosFile(dosName, DosFile::Mode::kCreateNew), recordSize);
+}
+
 int64_t RecordFile::byteLength() { return file_.size(); }
 
 int64_t RecordFile::recordCount() { return byteLength() / static_cast<int64_t>(recordSize_); }

@@ -18,6 +18,8 @@ class RecordFile {
   static RecordFile OpenForReading(std::string_view dosName, std::size_t recordSize);
   // Created empty, or truncated when it exists.
   static RecordFile Create(std::string_view dosName, std::size_t recordSize);
+  // A scratch file made anew (DosFile::Mode::kCreateNew).
+  static RecordFile CreateNew(std::string_view dosName, std::size_t recordSize);
 
   std::size_t recordSize() const { return recordSize_; }
   int64_t byteLength();
@@ -41,6 +43,7 @@ class RecordFile {
   void syncWhileWriting() { file_.syncWhileWriting(); }  // see DosFile
   void close();
   uint64_t identity() { return file_.identity(); }  // changes when the name is renamed over
+  bool takeOwnerAndModeOf(std::string_view dosName) { return file_.takeOwnerAndModeOf(dosName); }  // see DosFile
 
  private:
   RecordFile(DosFile file, std::size_t recordSize) : file_(std::move(file)), recordSize_(recordSize) {}

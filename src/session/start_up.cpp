@@ -33,6 +33,13 @@ void StartUp(Door& door, std::string_view firstArgument) {
     const DrawTally tally = ProcessDraws(door);
     LogEvent("finished: " + std::to_string(tally.purged) + " tickets purged, " + std::to_string(tally.evaluated()) +
              " tickets evaluated, " + std::to_string(tally.won()) + " winners");
+    if (!FileExists(kConfigFile)) {
+      // Drawn on the default days at no price: the sysop has yet to run "zgame /C".
+      const std::string note = "The lottery is not configured (no ZGAME.CFG): drawn on the default days.";
+      door.platform.console.writePlain(note);
+      door.platform.console.writeLineEnd();
+      LogEvent(note);
+    }
     throw ProgramEnd{exit_code::kNormal, "draw done"};
   }
 
