@@ -42,10 +42,12 @@ void WriteNight(const NodeDirectory& node, const Today& today) {
 }
 
 // Every file by name; in NIGHT.DAT the night's time of day (bytes 10 to 13) is left out.
+// ZGAME.LOG is left out too: a killed run and its rerun rightly log more than one run.
 std::map<std::string, std::string> NodeFiles(const NodeDirectory& node) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(node.path())) {
     const std::string name = entry.path().filename().string();
+    if (name == "ZGAME.LOG") continue;
     files[name] = node.read(name);
     if (name == "NIGHT.DAT" && files[name].size() > 14) files[name].replace(10, 4, "____");
   }

@@ -203,7 +203,7 @@ TEST(DrawRun, UnconfiguredThenSecondRun) {
   ASSERT_EQ(events.size(), 9u);
   EXPECT_EQ(events[2], "- draw " + note);
   EXPECT_EQ(events[5], "- draw " + done);
-  EXPECT_EQ(events[6], "- draw draw end: 0 tickets purged, 0 tickets evaluated, 0 winners");
+  EXPECT_EQ(events[6], "- draw finished: 0 tickets purged, 0 tickets evaluated, 0 winners");
   EXPECT_EQ(events[7], "- draw " + note);
 }
 
