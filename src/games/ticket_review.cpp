@@ -127,20 +127,6 @@ struct ReviewPlace {
   int64_t toSkip = 0;
 };
 
-// The owner test on the stored bytes, so that only the caller's tickets are decoded: the
-// stored name (its length byte capped at 35) without leading and trailing blanks, equal to
-// the caller name. The same rule as Trim(owner) == name.
-bool OwnedBy(std::span<const uint8_t> record, std::string_view name) {
-  std::size_t length = record[0] < 35 ? record[0] : 35;
-  const uint8_t* text = record.data() + 1;
-  while (length > 0 && text[length - 1] == ' ') --length;
-  while (length > 0 && text[0] == ' ') {
-    ++text;
-    --length;
-  }
-  return length == name.size() && std::equal(name.begin(), name.end(), text);
-}
-
 // One page under the game lock: the file is opened afresh and read in blocks from where
 // the last page stopped. True when the page is full and the pager must ask.
 bool ShowPage(Door& door, ReviewPlace& place) {
@@ -165,7 +151,7 @@ bool ShowPage(Door& door, ReviewPlace& place) {
     if (records == 0) break;
     for (std::size_t i = 0; i < records; ++i) {
       const auto bytes = std::span<const uint8_t>(block).subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
-      if (!OwnedBy(bytes, door.session.callerName)) continue;
+      if (!TicketOwnedBy(bytes, door.session.callerName)) continue;
       if (place.toSkip > 0) {
         --place.toSkip;
         continue;
