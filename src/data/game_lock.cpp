@@ -6,6 +6,7 @@
 #include "data/bank_records.h"
 #include "data/door_log.h"
 #include "data/lottery_files.h"
+#include "platform/process_signals.h"
 #include "platform/program_end.h"
 #include "util/text.h"
 
@@ -35,6 +36,12 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
   created_ = !exists;
   Lock(platform, file_, kGameLockByte, 1, talk, "the game lock");
+  ProcessSignals::enterCriticalSection();
+  held_ = true;
+}
+
+GameLock::~GameLock() {
+  if (held_) ProcessSignals::leaveCriticalSection();
 }
 
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)
