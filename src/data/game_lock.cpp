@@ -5,6 +5,7 @@
 #include "data/bank_files.h"
 #include "data/bank_records.h"
 #include "data/door_log.h"
+#include "data/intent_record.h"
 #include "data/lottery_files.h"
 #include "platform/process_signals.h"
 #include "platform/program_end.h"
@@ -38,6 +39,13 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   Lock(platform, file_, kGameLockByte, 1, talk, "the game lock");
   ProcessSignals::enterCriticalSection();
   held_ = true;
+  try {
+    ResolveLeftoverChange(platform, talk);
+  } catch (...) {
+    held_ = false;
+    ProcessSignals::leaveCriticalSection();
+    throw;
+  }
 }
 
 GameLock::~GameLock() {

@@ -22,7 +22,8 @@ struct LockTalk {
 inline constexpr int64_t kGameLockByte = int64_t{1} << 40;
 
 // Holds the game lock from construction to destruction. While held, the run is in a
-// critical section: a signal takes effect only after the lock is let go. When GAMEDATA.DAT is missing (it is
+// critical section: a signal takes effect only after the lock is let go. Taking it first
+// completes or undoes a change of money a run left half made (data/intent_record.h). When GAMEDATA.DAT is missing (it is
 // created at start-up; gone means removed behind the door's back) there is nothing to lock
 // and the operation under it fails where it always did.
 class GameLock {
