@@ -24,6 +24,7 @@ test_packages=(
   faketime
   clang
   libclang-rt-dev
+  strace
 )
 case "${1:-}" in
   demo) packages=("${demo_packages[@]}") ;;
