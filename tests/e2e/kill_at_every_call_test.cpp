@@ -1,5 +1,6 @@
 // A caller's session stopped at each system call of a sale, a prize credit and a transfer:
-// strace injects SIGKILL (or SIGTERM, what a BBS or systemd sends) as the call is made, and
+// strace injects SIGKILL (or SIGTERM, what a BBS or systemd sends, or SIGINT, the sysop's
+// Ctrl-Break) as the call is made, and
 // a new session follows. After it, bank, lottery account and tickets balance to the minute
 // and the KByte, every raffle number belongs to a stored ticket, and no change is left half
 // made. The calls are those of the change itself, from the game lock taken to its record
@@ -300,7 +301,7 @@ TEST_P(StoppedAtEveryCall, MoneyBalances) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StoppedAtEveryCall, ::testing::Values("SIGKILL", "SIGTERM"),
+INSTANTIATE_TEST_SUITE_P(Signals, StoppedAtEveryCall, ::testing::Values("SIGKILL", "SIGTERM", "SIGINT"),
                          [](const auto& info) { return std::string(info.param).substr(3); });
 
 }  // namespace
