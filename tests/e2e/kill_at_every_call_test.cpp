@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,10 +200,24 @@ struct Call {
   int occurrence;  // 1 for the first call of that name
 };
 
+// A line of strace's log, "1234 openat(...) = 3": the process and the call's name. False
+// for other lines (a call resumed, a signal, an exit).
+bool SplitCall(const std::string& line, std::string& pid, std::string& name) {
+  std::size_t at = 0;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  pid = line.substr(0, at);
+  while (at < line.size() && line[at] == ' ') ++at;
+  const std::size_t start = at;
+  while (at < line.size() && ((line[at] >= 'a' && line[at] <= 'z') || (line[at] >= '0' && line[at] <= '9') ||
+                              line[at] == '_'))
+    ++at;
+  name = line.substr(start, at - start);
+  return !name.empty() && at < line.size() && line[at] == '(';
+}
+
 // The calls of the change in a traced run: from the game lock taken (the lock of the byte
 // at 2^40) before the change record is made, to the record's erasure.
 std::vector<Call> CallsOfTheChange(const std::string& log) {
-  static const std::regex kLine(R"(^(\d+ +)?([a-z_0-9]+)\()");
   std::vector<std::string> lines;
   std::vector<Call> calls;
   std::map<std::string, int> seen;
@@ -214,11 +227,11 @@ std::vector<Call> CallsOfTheChange(const std::string& log) {
     const std::size_t end = log.find('\n', at);
     const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? log.size() : end + 1;
-    std::smatch match;
-    if (!std::regex_search(line, match, kLine)) continue;
-    if (mainPid.empty()) mainPid = match[1].str();
-    if (match[1].str() != mainPid) continue;  // another thread's calls have counts of their own
-    const std::string name = match[2].str();
+    std::string pid;
+    std::string name;
+    if (!SplitCall(line, pid, name)) continue;
+    if (mainPid.empty()) mainPid = pid;
+    if (pid != mainPid) continue;  // another thread's calls have counts of their own
     calls.push_back({name, ++seen[name]});
     lines.push_back(line);
   }
