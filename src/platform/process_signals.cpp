@@ -53,28 +53,30 @@ void EndForSignal(int signal) {
   raise(signal);
 }
 
-void OnInterrupt(int) {
+// Marks what a signal asks for as pending while a section is open, else sets it. A section
+// that ended on another thread between the two looks is caught by the second look.
+void SetOrDefer(std::atomic<bool>& flag, std::atomic<bool>& pending) {
   if (gSectionDepth.load() > 0) {
-    gBreakPending.store(true);
-  } else {
-    gBreak.store(true);
+    pending.store(true);
+    if (gSectionDepth.load() > 0 || !pending.exchange(false)) return;
   }
+  flag.store(true);
+}
+
+void OnInterrupt(int) {
+  SetOrDefer(gBreak, gBreakPending);
   Wake();
 }
 
 void OnHangUp(int) {
-  if (gSectionDepth.load() > 0) {
-    gHangUpPending.store(true);
-  } else {
-    gHangUp.store(true);
-  }
+  SetOrDefer(gHangUp, gHangUpPending);
   Wake();
 }
 
 void OnEnd(int signal) {
   if (gSectionDepth.load() > 0) {
     gEndPending.store(signal);
-    return;
+    if (gSectionDepth.load() > 0 || gEndPending.exchange(0) == 0) return;
   }
   EndForSignal(signal);
 }
