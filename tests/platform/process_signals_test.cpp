@@ -4,6 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/program_end.h"
+#include "platform/screen_console.h"
+
 namespace {
 
 // Each case runs in a child of its own (the flags stay set for the rest of a process). The
@@ -86,6 +89,25 @@ TEST(ProcessSignals, OutsideASectionAtOnce) {
         _exit(4);
       },
       ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// A Ctrl-Break already asked for lets the local console's output of a critical section
+// through, and ends the run at the first output after it.
+TEST(ProcessSignals, BreakWaitsOutTheSection) {
+  std::atomic<bool> breakFlag{true};
+  ScreenConsole console;
+  console.setBreakFlag(&breakFlag);
+  {
+    CriticalSection section;
+    EXPECT_NO_THROW(console.writePlain("Ticket Sold."));
+    EXPECT_NO_THROW(console.writeLineEnd());
+  }
+  try {
+    console.writePlain("after");
+    ADD_FAILURE() << "no Ctrl-Break after the section";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.code, exit_code::kCtrlBreak);
+  }
 }
 
 }  // namespace
