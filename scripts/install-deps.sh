@@ -28,6 +28,7 @@ test_packages=(
   strace
   clang
   libclang-rt-dev
+  strace
 )
 case "${1:-}" in
   demo) packages=("${demo_packages[@]}") ;;

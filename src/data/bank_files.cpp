@@ -31,10 +31,12 @@ void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex) {
   accounts.close();
 }
 
-void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std::string_view name,
-                      std::string_view message) {
+void CreateBankbookIfMissing() {
   if (!FileExists(kBankbookFile)) RecordFile::Create(kBankbookFile, BankbookEntry::kSize).close();
+}
 
+std::vector<uint8_t> BankbookEntries(Clock& clock, const BankAccountRecord& currentAccount, std::string_view name,
+                                     std::string_view message) {
   BankbookEntry transaction;
   transaction.name = name;
   transaction.date = DateStamp(clock);
@@ -52,6 +54,13 @@ void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std
                                         DecimalText(currentAccount.kbBalance()) + " Kbyte(s)"));
     Add(entries, Entry(transaction, RepeatChar(kRuleLength, '\xc4')));
   }
+  return entries;
+}
+
+void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std::string_view name,
+                      std::string_view message) {
+  CreateBankbookIfMissing();
+  const std::vector<uint8_t> entries = BankbookEntries(clock, currentAccount, name, message);
   // One append: a transaction never stands in the bankbook without its balance and rule.
   RecordFile bankbook = RecordFile::Open(kBankbookFile, BankbookEntry::kSize);
   bankbook.append(entries);

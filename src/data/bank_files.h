@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "data/bank_records.h"
 #include "platform/platform.h"
@@ -19,3 +20,7 @@ void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex);
 // behind it when `name` equals the current account's stored name exactly.
 void AddBankbookEntry(Clock& clock, const BankAccountRecord& currentAccount, std::string_view name,
                       std::string_view message);
+// The entries AddBankbookEntry appends, for a change that appends them itself.
+std::vector<uint8_t> BankbookEntries(Clock& clock, const BankAccountRecord& currentAccount, std::string_view name,
+                                     std::string_view message);
+void CreateBankbookIfMissing();

@@ -5,7 +5,9 @@
 #include "data/bank_files.h"
 #include "data/bank_records.h"
 #include "data/door_log.h"
+#include "data/intent_record.h"
 #include "data/lottery_files.h"
+#include "platform/process_signals.h"
 #include "platform/program_end.h"
 #include "util/text.h"
 
@@ -35,6 +37,19 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
   created_ = !exists;
   Lock(platform, file_, kGameLockByte, 1, talk, "the game lock");
+  ProcessSignals::enterCriticalSection();
+  held_ = true;
+  try {
+    ResolveLeftoverChange(platform, talk);
+  } catch (...) {
+    held_ = false;
+    ProcessSignals::leaveCriticalSection();
+    throw;
+  }
+}
+
+GameLock::~GameLock() {
+  if (held_) ProcessSignals::leaveCriticalSection();
 }
 
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)

@@ -21,13 +21,16 @@ struct LockTalk {
 // replaces TICKETS.DAT), so every run locks the same file.
 inline constexpr int64_t kGameLockByte = int64_t{1} << 40;
 
-// Holds the game lock from construction to destruction. When GAMEDATA.DAT is missing (it is
+// Holds the game lock from construction to destruction. While held, the run is in a
+// critical section: a signal takes effect only after the lock is let go. Taking it first
+// completes or undoes a change of money a run left half made (data/intent_record.h). When GAMEDATA.DAT is missing (it is
 // created at start-up; gone means removed behind the door's back) there is nothing to lock
 // and the operation under it fails where it always did.
 class GameLock {
  public:
   enum class Counters { kMustExist, kCreateWhenMissing };
   GameLock(Platform& platform, const LockTalk& talk, Counters counters = Counters::kMustExist);
+  ~GameLock();
   GameLock(const GameLock&) = delete;
   GameLock& operator=(const GameLock&) = delete;
 
@@ -37,6 +40,7 @@ class GameLock {
  private:
   DosFile file_;  // closing it releases the lock
   bool created_ = false;
+  bool held_ = false;  // a critical section (platform/process_signals.h) while held
 };
 
 // A write lock on the caller's record in DEPOSIT.DAT while this run changes it, taken

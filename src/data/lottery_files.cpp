@@ -20,12 +20,7 @@ void NumberRaffleTicket(TicketRecord& ticket, int32_t& sold, int32_t& nextNumber
 void AppendTicket(TicketRecord& ticket, RaffleCounters& counters, bool* stored) {
   if (!FileExists(kTicketsFile)) RecordFile::Create(kTicketsFile, TicketRecord::kSize).close();
 
-  if (ticket.kind == static_cast<uint8_t>(GameKind::WeeklyRaffle)) {
-    NumberRaffleTicket(ticket, counters.weeklySold, counters.weeklyNextNumber);
-  }
-  if (ticket.kind == static_cast<uint8_t>(GameKind::MonthlyRaffle)) {
-    NumberRaffleTicket(ticket, counters.monthlySold, counters.monthlyNextNumber);
-  }
+  NumberTicket(ticket, counters);
 
   RecordFile countersFile = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
   countersFile.writeAt(0, Encode(counters));
@@ -35,6 +30,15 @@ void AppendTicket(TicketRecord& ticket, RaffleCounters& counters, bool* stored) 
   tickets.append(Encode(ticket));
   if (stored != nullptr) *stored = true;
   tickets.close();
+}
+
+void NumberTicket(TicketRecord& ticket, RaffleCounters& counters) {
+  if (ticket.kind == static_cast<uint8_t>(GameKind::WeeklyRaffle)) {
+    NumberRaffleTicket(ticket, counters.weeklySold, counters.weeklyNextNumber);
+  }
+  if (ticket.kind == static_cast<uint8_t>(GameKind::MonthlyRaffle)) {
+    NumberRaffleTicket(ticket, counters.monthlySold, counters.monthlyNextNumber);
+  }
 }
 
 void SaveLotteryAccount(const LotteryAccount& account, int32_t recordIndex) {

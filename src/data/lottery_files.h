@@ -18,5 +18,9 @@ inline constexpr const char* kPurgeScratchFile = "TEMPDEL!.DAT";
 // after that point (closing the file) from one that left no ticket.
 void AppendTicket(TicketRecord& ticket, RaffleCounters& counters, bool* stored = nullptr);
 
+// Gives a raffle ticket the next number of its period and counts the sale there; any other
+// ticket leaves the counters as they are. AppendTicket does this itself.
+void NumberTicket(TicketRecord& ticket, RaffleCounters& counters);
+
 // Writes the account over its record in USERDATA.DAT.
 void SaveLotteryAccount(const LotteryAccount& account, int32_t recordIndex);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,10 @@
 #include "data/door_log.h"
 #include "data/game_kind.h"
 #include "data/game_lock.h"
+#include "data/intent_record.h"
 #include "data/lottery_files.h"
 #include "data/node_store.h"
+#include "data/record_file.h"
 #include "door.h"
 #include "games/caller_lock_talk.h"
 #include "games/prices_and_rules.h"
@@ -119,71 +122,77 @@ void RefuseSale(Door& door) {
   PressEnter(door);
 }
 
-// The price leaves the bank: the caller's record read again under its lock, debited and
-// written. A debit that fails part-way is put back as it was read before the error goes on.
-void DebitBank(Door& door, const LockTalk& talk, bool& debited) {
-  BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
-  RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
-  const BankAccountRecord beforeDebit = door.bank;
-  door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} - door.ticket.timeAmount));
-  door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} - door.ticket.kbAmount));
-  try {
-    SaveBankAccount(door.bank, door.bankIndex);
-  } catch (const RunTimeError&) {
-    door.bank = beforeDebit;
-    SaveBankAccount(door.bank, door.bankIndex);
-    door.bankSeen = door.bank;
-    throw;
-  }
-  door.bankSeen = door.bank;
-  debited = true;
-}
+// A record's bytes as a change holds them.
+std::vector<uint8_t> Bytes(std::span<const uint8_t> encoded) { return {encoded.begin(), encoded.end()}; }
 
-// The price of a ticket that could not be stored goes back, to the record as it is now.
-void ReturnPrice(Door& door, const LockTalk& talk) {
-  BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
-  RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
-  door.bank.setTimeBalance(Wrap32(int64_t{door.bank.timeBalance()} + door.ticket.timeAmount));
-  door.bank.setKbBalance(Wrap32(int64_t{door.bank.kbBalance()} + door.ticket.kbAmount));
-  SaveBankAccount(door.bank, door.bankIndex);
-  door.bankSeen = door.bank;
-}
-
-// Bank first, then counters and ticket, then the lottery totals: every key wait of a sale
-// lies before or after this sequence, so a hang-up never splits it. The whole sequence is
-// one critical section: each record is read again under the lock and the change made to
-// what is there, so the ticket gets the next number whichever node sold the last one.
-// A ticket that cannot be stored is not sold: its price goes back to the bank, then the run
-// ends with the error. A raffle number already written to GAMEDATA.DAT stays used, so no
-// number is ever handed out twice. A ticket already in its file stays sold, even when
-// closing it fails.
-void RecordSale(Door& door) {
+// The sale as one change (data/intent_record.h), in the order bank debit, counters, ticket,
+// spent total; the ticket's append is its commit. Every record is read again under the
+// locks and the change made to what is there, so the ticket gets the next number whichever
+// node sold the last one, and the price is checked against the balance as it is now: false,
+// with nothing written, when the bank no longer holds it (another node or the bank door
+// took from it since). A ticket that cannot be stored is not sold: the price goes back and
+// the raffle number with it, then the run ends with the error. A ticket already in its
+// file stays sold, with its spent total, even when a later write fails.
+bool RecordSale(Door& door) {
   const LockTalk talk = CallerLockTalk(door);
   GameLock lock(door.platform, talk);
-  bool debited = false;
-  bool stored = false;
+  ChangeFailure failure;
+  BankAccountRecord bank = door.bank;
+  LotteryAccount lottery = door.lottery;
+  RaffleCounters counters = door.counters;
+  TicketRecord ticket = door.ticket;
   try {
-    DebitBank(door, talk, debited);
+    BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
+    RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
+    door.bankSeen = door.bank;
+    if (!CanAfford(door)) return false;
+    RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
+    door.lotterySeen = door.lottery;
     if (FileExists(kCountersFile)) door.counters = LoadCounters();
-    AppendTicket(door.ticket, door.counters, &stored);
-  } catch (const RunTimeError& failure) {
-    if (stored) {
-      LogEvent("purchase: ticket of " + door.session.callerName + " stored, then: " + failure.detail);
+    CreateTicketsFileIfMissing();
+    bank = door.bank;
+    lottery = door.lottery;
+    counters = door.counters;
+    NumberTicket(ticket, counters);
+    bank.setTimeBalance(Wrap32(int64_t{bank.timeBalance()} - ticket.timeAmount));
+    bank.setKbBalance(Wrap32(int64_t{bank.kbBalance()} - ticket.kbAmount));
+    lottery.timeSpent = Wrap32(int64_t{lottery.timeSpent} + ticket.timeAmount);
+    lottery.kbSpent = Wrap32(int64_t{lottery.kbSpent} + ticket.kbAmount);
+
+    RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
+    const int64_t ticketPlace = tickets.recordCount() * static_cast<int64_t>(TicketRecord::kSize);
+    tickets.close();
+    const int64_t bankPlace = int64_t{door.bankIndex} * static_cast<int64_t>(BankAccountRecord::kSize);
+    const int64_t lotteryPlace = int64_t{door.lotteryIndex} * static_cast<int64_t>(LotteryAccount::kSize);
+    IntentRecord sale{IntentKind::kSale, CountedString<35>(door.session.callerName), 2, {}};
+    sale.writes.push_back({IntentFile::kBankAccounts, false, bankPlace,
+                           BytesAt(IntentFile::kBankAccounts, bankPlace, BankAccountRecord::kSize), Bytes(Encode(bank))});
+    sale.writes.push_back({IntentFile::kCounters, false, 0, BytesAt(IntentFile::kCounters, 0, RaffleCounters::kSize),
+                           Bytes(Encode(counters))});
+    sale.writes.push_back({IntentFile::kTickets, true, ticketPlace, {}, Bytes(Encode(ticket))});
+    sale.writes.push_back({IntentFile::kLotteryAccounts, false, lotteryPlace,
+                           BytesAt(IntentFile::kLotteryAccounts, lotteryPlace, LotteryAccount::kSize),
+                           Bytes(Encode(lottery))});
+    MakeChange(door.platform, sale, &failure);
+  } catch (const RunTimeError& error) {
+    if (failure.committed) {
+      LogEvent("purchase: ticket of " + door.session.callerName + " stored, then: " + error.detail);
       throw;
     }
-    LogEvent("purchase: ticket of " + door.session.callerName + " not stored: " + failure.detail);
-    if (debited) ReturnPrice(door, talk);
+    LogEvent("purchase: ticket of " + door.session.callerName + " not stored: " + error.detail);
     LogEvent("purchase: price of " + DecimalText(door.ticket.timeAmount) + " minute(s) and " +
              DecimalText(door.ticket.kbAmount) + " KByte(s) returned to the bank account of " +
              door.session.callerName);
     throw;
   }
+  door.bank = bank;
+  door.bankSeen = bank;
+  door.lottery = lottery;
+  door.lotterySeen = lottery;
+  door.counters = counters;
+  door.ticket = ticket;
   SendLine(door, "\x1b[31;1mTicket Sold.\x1b[0m");
-  RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
-  door.lottery.timeSpent = Wrap32(int64_t{door.lottery.timeSpent} + door.ticket.timeAmount);
-  door.lottery.kbSpent = Wrap32(int64_t{door.lottery.kbSpent} + door.ticket.kbAmount);
-  SaveLotteryAccount(door.lottery, door.lotteryIndex);
-  door.lotterySeen = door.lottery;
+  return true;
 }
 
 void SellTicket(Door& door, const Game& game) {
@@ -200,7 +209,10 @@ void SellTicket(Door& door, const Game& game) {
   } else {
     door.ticket.numbers = "";
   }
-  RecordSale(door);
+  if (!RecordSale(door)) {
+    RefuseSale(door);
+    return;
+  }
   PressEnter(door);
 }
 

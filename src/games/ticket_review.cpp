@@ -12,6 +12,7 @@
 #include "data/byte_order.h"
 #include "data/game_kind.h"
 #include "data/game_lock.h"
+#include "data/intent_record.h"
 #include "data/lottery_files.h"
 #include "data/node_store.h"
 #include "data/record_file.h"
@@ -65,19 +66,36 @@ void Rewrite(RecordFile& tickets, int64_t index, const TicketRecord& ticket) {
   tickets.writeAt(index, Encode(ticket));
 }
 
-// The ticket is marked credited before the account is saved, with no key wait between.
-void CreditPrize(Door& door, RecordFile& tickets, int64_t index, const Prize& prize) {
-  door.ticket.state = static_cast<uint8_t>(TicketState::WinningCredited);
-  Rewrite(tickets, index, door.ticket);
+// The credit as one change (data/intent_record.h): the ticket marked credited, then the
+// prize added to the lottery account read again under the lock; the mark is its commit.
+// No key wait lies between the two.
+void CreditPrize(Door& door, int64_t index, const Prize& prize) {
   RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
-  LotteryAccount& account = door.lottery;
+  door.lotterySeen = door.lottery;
+  TicketRecord credited = door.ticket;
+  credited.state = static_cast<uint8_t>(TicketState::WinningCredited);
+  LotteryAccount account = door.lottery;
   account.timeWon = Wrap32(int64_t{account.timeWon} + prize.minutes);
   account.kbWon = Wrap32(int64_t{account.kbWon} + prize.kbytes);
   account.timeBalance = Wrap32(int64_t{account.timeBalance} + prize.minutes);
   account.kbBalance = Wrap32(int64_t{account.kbBalance} + prize.kbytes);
+
+  const int64_t ticketPlace = index * static_cast<int64_t>(TicketRecord::kSize);
+  const int64_t accountPlace = int64_t{door.lotteryIndex} * static_cast<int64_t>(LotteryAccount::kSize);
+  const auto ticketBytes = Encode(credited);
+  const auto accountBytes = Encode(account);
+  IntentRecord credit{IntentKind::kPrizeCredit, CountedString<35>(door.session.callerName), 0, {}};
+  credit.writes.push_back({IntentFile::kTickets, false, ticketPlace,
+                           BytesAt(IntentFile::kTickets, ticketPlace, TicketRecord::kSize),
+                           {ticketBytes.begin(), ticketBytes.end()}});
+  credit.writes.push_back({IntentFile::kLotteryAccounts, false, accountPlace,
+                           BytesAt(IntentFile::kLotteryAccounts, accountPlace, LotteryAccount::kSize),
+                           {accountBytes.begin(), accountBytes.end()}});
+  MakeChange(door.platform, credit, nullptr);
+  door.ticket = credited;
+  door.lottery = account;
+  door.lotterySeen = account;
   ShowWinner(door, prize);
-  SaveLotteryAccount(door.lottery, door.lotteryIndex);
-  door.lotterySeen = door.lottery;
 }
 
 // Shows the result of the caller's ticket held in door.ticket; returns the lines it took.
@@ -97,7 +115,7 @@ uint8_t ShowResult(Door& door, RecordFile& tickets, int64_t index) {
       SendLine(door, "\x1b[31;1m  Losing Ticket.\x1b[0m");
       return 1;
     case TicketState::Winning:
-      CreditPrize(door, tickets, index, prize);
+      CreditPrize(door, index, prize);
       return 2;
     case TicketState::WinningCredited:
       ShowWinner(door, prize);
@@ -127,20 +145,6 @@ struct ReviewPlace {
   int64_t toSkip = 0;
 };
 
-// The owner test on the stored bytes, so that only the caller's tickets are decoded: the
-// stored name (its length byte capped at 35) without leading and trailing blanks, equal to
-// the caller name. The same rule as Trim(owner) == name.
-bool OwnedBy(std::span<const uint8_t> record, std::string_view name) {
-  std::size_t length = record[0] < 35 ? record[0] : 35;
-  const uint8_t* text = record.data() + 1;
-  while (length > 0 && text[length - 1] == ' ') --length;
-  while (length > 0 && text[0] == ' ') {
-    ++text;
-    --length;
-  }
-  return length == name.size() && std::equal(name.begin(), name.end(), text);
-}
-
 // One page under the game lock: the file is opened afresh and read in blocks from where
 // the last page stopped. True when the page is full and the pager must ask.
 bool ShowPage(Door& door, ReviewPlace& place) {
@@ -165,7 +169,7 @@ bool ShowPage(Door& door, ReviewPlace& place) {
     if (records == 0) break;
     for (std::size_t i = 0; i < records; ++i) {
       const auto bytes = std::span<const uint8_t>(block).subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
-      if (!OwnedBy(bytes, door.session.callerName)) continue;
+      if (!TicketOwnedBy(bytes, door.session.callerName)) continue;
       if (place.toSkip > 0) {
         --place.toSkip;
         continue;

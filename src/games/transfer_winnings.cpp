@@ -12,6 +12,7 @@
 #include "data/bank_files.h"
 #include "data/byte_order.h"
 #include "data/game_lock.h"
+#include "data/intent_record.h"
 #include "data/lottery_files.h"
 #include "data/node_store.h"
 #include "data/record_file.h"
@@ -129,38 +130,60 @@ void RefreshAccounts(Door& door) {
   RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
 }
 
-// One move is one critical section. Both accounts are written before the bankbook learns
-// of the transfer, so bank, lottery and bankbook agree wherever the run stops. The lottery
-// goes first: a crash between the two writes can lose winnings, never make them. False,
-// with nothing written, when the records read again no longer allow the amount (another
-// session of the caller moved his winnings meanwhile).
-bool MoveAmount(Door& door, RecordFile& accounts, const Unit& unit, int32_t amount, int32_t maximum) {
+// One move is one critical section and one change (data/intent_record.h): the lottery
+// debit (its commit), the bank credit, the bankbook entry, so bank, lottery and bankbook
+// agree wherever the run stops. False, with nothing written, when the records read again
+// no longer allow the amount (another session of the caller moved his winnings meanwhile).
+bool MoveAmount(Door& door, const Unit& unit, int32_t amount, int32_t maximum) {
   const LockTalk talk = CallerLockTalk(door);
   GameLock lock(door.platform, talk);
   BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
   RefreshAccounts(door);
-  BankAccountRecord& bank = door.bank;
-  int32_t& lotteryBalance = door.lottery.*unit.lotteryBalance;
+  door.lotterySeen = door.lottery;
+  door.bankSeen = door.bank;
+  BankAccountRecord bank = door.bank;
+  LotteryAccount lottery = door.lottery;
+  int32_t& lotteryBalance = lottery.*unit.lotteryBalance;
   if (amount > Transferable(maximum, (bank.*unit.bankBalance)(), lotteryBalance)) return false;
   SendLine(door, unit.success);
   (bank.*unit.setBankBalance)(Wrap32(int64_t{(bank.*unit.bankBalance)()} + amount));
   lotteryBalance = Wrap32(int64_t{lotteryBalance} - amount);
-  SaveLotteryAccount(door.lottery, door.lotteryIndex);
-  door.lotterySeen = door.lottery;
-  WriteBankRecord(door, accounts);
-  AddBankbookEntry(door.platform.clock, door.bank, door.session.callerName,
-                   "DAZIZevude Lottery Games - Transfer In " + DecimalText(amount) + unit.bankbookUnit);
+
+  CreateBankbookIfMissing();
+  const int64_t lotteryPlace = int64_t{door.lotteryIndex} * static_cast<int64_t>(LotteryAccount::kSize);
+  const int64_t bankPlace = int64_t{door.bankIndex} * static_cast<int64_t>(BankAccountRecord::kSize);
+  RecordFile bankbook = RecordFile::Open(kBankbookFile, BankbookEntry::kSize);
+  const int64_t bankbookPlace = bankbook.recordCount() * static_cast<int64_t>(BankbookEntry::kSize);
+  bankbook.close();
+  const auto lotteryBytes = Encode(lottery);
+  const auto bankBytes = Encode(bank);
+  IntentRecord transfer{IntentKind::kTransfer, CountedString<35>(door.session.callerName), 0, {}};
+  transfer.writes.push_back({IntentFile::kLotteryAccounts, false, lotteryPlace,
+                             BytesAt(IntentFile::kLotteryAccounts, lotteryPlace, LotteryAccount::kSize),
+                             {lotteryBytes.begin(), lotteryBytes.end()}});
+  transfer.writes.push_back({IntentFile::kBankAccounts, false, bankPlace,
+                             BytesAt(IntentFile::kBankAccounts, bankPlace, BankAccountRecord::kSize),
+                             {bankBytes.begin(), bankBytes.end()}});
+  transfer.writes.push_back(
+      {IntentFile::kBankbook, true, bankbookPlace, {},
+       BankbookEntries(door.platform.clock, bank, door.session.callerName,
+                       "DAZIZevude Lottery Games - Transfer In " + DecimalText(amount) + unit.bankbookUnit)});
+  MakeChange(door.platform, transfer, nullptr);
+  door.bank = bank;
+  door.bankSeen = bank;
+  door.lottery = lottery;
+  door.lotterySeen = lottery;
   return true;
 }
 
-void AskAndMove(Door& door, RecordFile& accounts, const Unit& unit, int32_t transferable, int32_t maximum) {
+void AskAndMove(Door& door, const Unit& unit, int32_t transferable, int32_t maximum) {
   SendText(door, unit.prompt);
   const int32_t amount = ParseNumber(ReadLine(door, kAnswerLength));
   if (amount > transferable) {
     SendLine(door, unit.refusal);
     PressEnter(door);
   } else if (amount > 0) {
-    if (!MoveAmount(door, accounts, unit, amount, maximum)) SendLine(door, unit.refusal);
+    if (!MoveAmount(door, unit, amount, maximum)) SendLine(door, unit.refusal);
     PressEnter(door);
   }
 }
@@ -221,8 +244,8 @@ void TransferWinnings(Door& door) {
   SendLine(door, OfferLine(minutes, "minute(s)"));
   SendLine(door, OfferLine(kbytes, "KByte(s)"));
   SendLine(door, "");
-  if (minutes > 0) AskAndMove(door, accounts, kMinutes, minutes, limits.maxTime);
-  if (kbytes > 0) AskAndMove(door, accounts, kKbytes, kbytes, limits.maxKb);
+  if (minutes > 0) AskAndMove(door, kMinutes, minutes, limits.maxTime);
+  if (kbytes > 0) AskAndMove(door, kKbytes, kbytes, limits.maxKb);
 
   SaveAccounts(door, accounts);
   accounts.close();

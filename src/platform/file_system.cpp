@@ -84,8 +84,9 @@ bool Counts(std::string_view dosName) { return armedName.empty() || SameIgnoring
 
 // The error hook's countdown: the operation that brings it to zero fails before it starts.
 void CountOperation(std::string_view dosName) {
-  if (armedFault != FileFault::kError || operationsBeforeFailure <= 0 || !Counts(dosName)) return;
+  if (armedFault == FileFault::kShortWrite || operationsBeforeFailure <= 0 || !Counts(dosName)) return;
   if (--operationsBeforeFailure > 0) return;
+  if (armedFault == FileFault::kKill) throw ProcessKilled{};
   throw RunTimeError{dos_error::kWriteError, std::string(dosName) + ": stopped by the test hook"};
 }
 

@@ -113,7 +113,11 @@ enum class FileFault {
   // The nth write from now that grows the file stops halfway through its new bytes and
   // fails with "No space left on device", as on a full disk; only such writes count.
   kShortWrite,
+  // Counted as kError, but the run stops there as under kill -9: ProcessKilled is thrown,
+  // which no error handler of the program catches.
+  kKill,
 };
+struct ProcessKilled {};
 // With `onlyOn`, only the operations and writes on the file of that DOS name count.
 void FailFileOperationAfter(int operations, FileFault fault = FileFault::kError, std::string_view onlyOn = {});
 // True while the armed fault has not fired yet: the run did fewer operations than the count.

@@ -71,6 +71,7 @@ RealPlatform::Parts::Parts(RunMode runMode, int64_t outputStallLimitMs)
   if (mode == RunMode::kDoor) {
     // No display until the port is known: a remote caller owns the standard streams.
     line.onInitialise([this](uint16_t port) {
+      ProcessSignals::setRemoteLine(port != SerialLineDriver::kLocalPort);
       if (port != SerialLineDriver::kLocalPort) return;
       localSession = true;
       startLocalConsole();

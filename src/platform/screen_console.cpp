@@ -1,5 +1,6 @@
 #include "platform/screen_console.h"
 
+#include "platform/process_signals.h"
 #include "platform/program_end.h"
 
 void ScreenConsole::setDisplay(Display* display) {
@@ -7,7 +8,9 @@ void ScreenConsole::setDisplay(Display* display) {
   if (display_ != nullptr) display_->paint(screen_);
 }
 
+// A Ctrl-Break never cuts a critical section short: it ends the run at the next output after.
 void ScreenConsole::checkBreak() {
+  if (ProcessSignals::inCriticalSection()) return;
   if (breakFlag_ != nullptr && breakFlag_->load()) throw ProgramEnd{exit_code::kCtrlBreak};
 }
 

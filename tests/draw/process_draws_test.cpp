@@ -390,6 +390,22 @@ TEST_F(ProcessDrawsTest, WinnerLinePerKind) {
                               "March 7, 1996: WINNER : Molly: Monthly Raffle : TicketNumber: 1000\r\n");
 }
 
+// Owners with code page 437 letters (bytes from 0x80 up) win and are logged byte for byte.
+TEST_F(ProcessDrawsTest, OwnersBeyondAsciiWin) {
+  ScheduleAllToday();
+  std::vector<Ticket> tickets = OneWinnerOfEachKind();
+  tickets[1].owner = "J\x94rg M\x81ller";
+  tickets[5].owner = "\x80" "elik \x8fstr\x94m";
+  WriteTickets(tickets);
+  WriteCounters(1, 1, 1001, 1001);
+  fake.random.script(Join({{0, 0}, kDigits}));
+  Run();
+  const std::string log = WinnersLog();
+  EXPECT_NE(log.find("March 7, 1996: WINNER : J\x94rg M\x81ller: Weekly Pick 3 : Numbers: 456\r\n"), std::string::npos);
+  EXPECT_NE(log.find("March 7, 1996: WINNER : \x80" "elik \x8fstr\x94m: Weekly Raffle : TicketNumber: 1000\r\n"),
+            std::string::npos);
+}
+
 TEST_F(ProcessDrawsTest, NoWinnersNoLog) {
   WriteTickets({Pick(1, "Ann", "999")});
   WriteCounters(0, 0, 1000, 1000);

@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {InState(1, "a"), InState(3, "b"), InState(2, "c"), InState(5, "d"), InState(4, "e"),
                    InState(0, "f"), InState(1, "g")},
                   {InState(1, "a"), InState(2, "c"), InState(4, "e"), InState(1, "g")}},
+        PurgeCase{"OwnersBeyondAscii",
+                  {InState(1, "J\x94rg M\x81ller"), InState(5, "J\x94rg M\x81ller"), InState(4, "\xff\xfe\x80")},
+                  {InState(1, "J\x94rg M\x81ller"), InState(4, "\xff\xfe\x80")}},
         PurgeCase{"NothingToDrop", {InState(4, "a"), InState(2, "b"), InState(1, "c")},
                   {InState(4, "a"), InState(2, "b"), InState(1, "c")}}),
     [](const auto& info) { return std::string(info.param.name); });

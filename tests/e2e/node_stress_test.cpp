@@ -4,9 +4,11 @@
 // what was sold, credited and moved: no ticket lost or doubled, raffle numbers unique and
 // in sequence, counters, bank balances and lottery accounts exact. The same run with the
 // test build whose locks hold nothing shows that these checks find the faults the locks
-// prevent.
+// prevent. A third run kills sessions and draw runs at random moments, and the files alone
+// must still balance.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstdint>
@@ -14,7 +16,9 @@
 #include <initializer_list>
 #include <iostream>
 #include <map>
+#include <random>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -111,22 +115,27 @@ std::string CountedAt(const std::string& bytes, std::size_t at) {
 // a KByte to the bank whenever he has them.
 class Buyer {
  public:
-  Buyer(const std::string& binary, const NodeDirectory& door, const NodeDirectory& bbs, int node)
+  // `toSell`: how many tickets this session buys; 0 for a whole day's rounds.
+  Buyer(const std::string& binary, const NodeDirectory& door, const NodeDirectory& bbs, int node, int toSell = 0)
       : connection_(bbs.path(),
                     {"--dir", door.path(), "--node", std::to_string(node), "--dropfile",
                      "node" + std::to_string(node) + "/DOOR32.SYS"},
                     Build(binary)),
         reviews_(Reviews(node)),
-        round_(reviews_ ? kReviewersRound : kRound) {}
+        round_(reviews_ ? kReviewersRound : kRound),
+        toSell_(toSell > 0 ? toSell : kRounds * static_cast<int>(round_.size())) {}
 
-  void serve() {
+  // True when it answered a prompt.
+  bool serve() {
     connection_.receive(0);
-    while (step()) {
-    }
+    bool answered = false;
+    while (step()) answered = true;
+    return answered;
   }
   bool finished() const { return !connection_.lineOpen(); }
   int sold() const { return sold_; }
-  int toSell() const { return kRounds * static_cast<int>(round_.size()); }
+  int toSell() const { return toSell_; }
+  int pid() const { return connection_.pid(); }
   int32_t movedMinutes() const { return Occurrences("Time has been transferred."); }
   int32_t movedKbytes() const { return Occurrences("KBytes have been transferred."); }
   int exitCode() { return connection_.wait(); }
@@ -220,6 +229,7 @@ class Buyer {
   size_t seen_ = 0;
   Phase phase_ = Phase::kToBuy;
   int sold_ = 0;
+  int toSell_;
 };
 
 struct Ticket {
@@ -405,6 +415,167 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   return faults;
 }
 
+// Raffle numbers in file order, each the one after the last or 1000 where a period began:
+// no number was handed out without its ticket stored. The counters go on from the last
+// stored ticket, or stand at 1000 when a draw started a period since.
+void CheckRaffleNumbers(const std::vector<Ticket>& tickets, int kind, int32_t sold, int32_t next,
+                        std::vector<std::string>& faults) {
+  const std::string name = kind == 6 ? "weekly raffle" : "monthly raffle";
+  int32_t last = 999;
+  for (const Ticket& ticket : tickets) {
+    if (ticket.kind != kind) continue;
+    if (ticket.number != last + 1 && ticket.number != 1000)
+      faults.push_back(name + " ticket " + std::to_string(ticket.number) + " after " + std::to_string(last));
+    last = ticket.number;
+  }
+  if (!(next == last + 1 || next == 1000) || sold != next - 1000)
+    faults.push_back(name + " counters at " + std::to_string(sold) + " sold, next " + std::to_string(next) +
+                     ", the last ticket " + std::to_string(last));
+}
+
+// The stress run with sessions and draw runs killed (SIGKILL) at random moments, each killed
+// session followed by a new one for the rest of its caller's tickets. What the callers saw
+// no longer counts; the files alone must balance: each caller's bank holds the start less
+// what his lottery account spent plus what it moved out, a caller who never reviews spent
+// exactly the price of the tickets he holds, prizes are whole prizes, and raffle numbers
+// run without a gap.
+std::vector<std::string> KilledRunFaults(const std::string& binary, const Today& today, unsigned seed) {
+  NodeDirectory door;
+  NodeDirectory bbs;
+  WriteDoorDirectory(door, today);
+  for (int node = 1; node <= kNodes; ++node) {
+    std::filesystem::create_directory(bbs.file("node" + std::to_string(node)));
+    bbs.write("node" + std::to_string(node) + "/DOOR32.SYS", Door32(node));
+  }
+  std::mt19937 random(seed);
+  std::vector<std::unique_ptr<Buyer>> buyers;
+  for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, door, bbs, node));
+  std::vector<std::unique_ptr<CallerConnection>> draws;
+  std::vector<bool> drawKilled;
+  constexpr int kSessionKills = 40;
+  constexpr int kDrawKills = 2;
+  int sessionKills = 0;
+  int drawKills = 0;
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> killAt(kNodes);
+  std::vector<bool> killedLast(kNodes, false);  // killed after its last ticket: no session follows
+  std::vector<std::string> faults;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  int drawsStarted = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    bool allFinished = true;
+    for (int node = 1; node <= kNodes; ++node) {
+      auto& buyer = buyers[node - 1];
+      const auto now = std::chrono::steady_clock::now();
+      // Some answers are followed by a kill a random few milliseconds later, most often
+      // while the sale, credit or move the answer asked for is under way.
+      if (buyer->serve() && !killAt[node - 1] && sessionKills < kSessionKills && random() % 6 == 0)
+        killAt[node - 1] = now + std::chrono::microseconds(random() % 3000);
+      if (killAt[node - 1] && now >= *killAt[node - 1]) {
+        killAt[node - 1].reset();
+        if (buyer->finished()) continue;
+        kill(buyer->pid(), SIGKILL);
+        ++sessionKills;
+        const int left = buyer->toSell() - buyer->sold();
+        if (const int code = buyer->exitCode(); code != 128 + SIGKILL && code != 0)
+          faults.push_back("a session meant to be killed ended with " + std::to_string(code));
+        // The sale under way may have been stored: the next session buys one ticket fewer at most.
+        if (left > 0) buyer = std::make_unique<Buyer>(binary, door, bbs, node, left);
+        killedLast[node - 1] = left <= 0;
+      }
+      allFinished = allFinished && buyer->finished();
+    }
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+      draws[i]->receive(0);
+      if (!drawKilled[i] && draws[i]->lineOpen() && drawKills < kDrawKills && random() % 200 == 0) {
+        kill(draws[i]->pid(), SIGKILL);
+        drawKilled[i] = true;
+        ++drawKills;
+      }
+    }
+    // A draw run now and then; the one after a killed run finishes its night.
+    if (drawsStarted < kDrawRuns + kDrawKills && random() % 300 == 0) {
+      draws.push_back(std::make_unique<CallerConnection>(bbs.path(), std::vector<std::string>{"--dir", door.path(), "/P"},
+                                                         Build(binary)));
+      drawKilled.push_back(false);
+      ++drawsStarted;
+    }
+    if (allFinished) break;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  for (int node = 1; node <= kNodes; ++node)
+    if (const int code = buyers[node - 1]->exitCode(); code != 0 && !killedLast[node - 1])
+      faults.push_back(CallerName(node) + "'s last session ended with " + std::to_string(code) + " " +
+                       buyers[node - 1]->errors());
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    const int code = draws[i]->wait();
+    if (!drawKilled[i] && code != 0) faults.push_back("a draw run ended with " + std::to_string(code) + " " + draws[i]->errors());
+  }
+  // One session more settles what the last killed run left; it buys nothing.
+  {
+    CallerConnection last(bbs.path(), {"--dir", door.path(), "--node", "1", "--dropfile", "node1/DOOR32.SYS"},
+                          Build(binary));
+    last.send("q");
+    if (const int code = last.wait(); code != 0) faults.push_back("the settling session ended with " + std::to_string(code));
+  }
+  if (door.exists("ZGINTENT.DAT")) faults.push_back("a change record is left");
+  // Kills at random moments, but enough of them.
+  if (sessionKills < kSessionKills / 2 || drawKills < 1)
+    faults.push_back("only " + std::to_string(sessionKills) + " sessions and " + std::to_string(drawKills) +
+                     " draw runs killed");
+
+  const std::vector<Ticket> tickets = ReadTickets(door.read("TICKETS.DAT"), faults);
+  std::map<std::string, int32_t> heldPrice;
+  std::map<std::string, int> credited;
+  for (const Ticket& ticket : tickets) {
+    if (kMinutePrice.count(ticket.kind)) heldPrice[ticket.owner] += kMinutePrice.at(ticket.kind);
+    if (ticket.state == 5) ++credited[ticket.owner];
+  }
+  const Bytes counters = door.readBytes("GAMEDATA.DAT");
+  const std::string counterText = Text(counters);
+  if (counters.size() != 16) {
+    faults.push_back("GAMEDATA.DAT is " + std::to_string(counters.size()) + " bytes");
+  } else {
+    CheckRaffleNumbers(tickets, 6, Le32At(counterText, 0), Le32At(counterText, 8), faults);
+    CheckRaffleNumbers(tickets, 7, Le32At(counterText, 4), Le32At(counterText, 12), faults);
+  }
+
+  const std::string bank = door.read("DEPOSIT.DAT");
+  const std::string userdata = door.read("USERDATA.DAT");
+  for (int node = 1; node <= kNodes; ++node) {
+    const std::string name = CallerName(node);
+    std::size_t at = 0;
+    while (at + 60 <= userdata.size() && CountedAt(userdata, at) != name) at += 60;
+    if (at + 60 > userdata.size()) {
+      faults.push_back(name + " has no lottery account");
+      continue;
+    }
+    const int32_t spentMinutes = Le32At(userdata, at + 36);
+    const int32_t wonMinutes = Le32At(userdata, at + 40);
+    const int32_t spentKbytes = Le32At(userdata, at + 44);
+    const int32_t wonKbytes = Le32At(userdata, at + 48);
+    const int32_t leftMinutes = Le32At(userdata, at + 52);
+    const int32_t leftKbytes = Le32At(userdata, at + 56);
+    const std::size_t record = 151 * static_cast<std::size_t>(node - 1);
+    const int32_t bankMinutes = Le32At(bank, record + 40);
+    const int32_t bankKbytes = Le32At(bank, record + 44);
+    if (bankMinutes != kStartMinutes - spentMinutes + (wonMinutes - leftMinutes) ||
+        bankKbytes != kStartKbytes - spentKbytes + (wonKbytes - leftKbytes))
+      faults.push_back(name + "'s bank holds " + std::to_string(bankMinutes) + " minutes and " +
+                       std::to_string(bankKbytes) + " KBytes; spent " + std::to_string(spentMinutes) + "/" +
+                       std::to_string(spentKbytes) + ", moved " + std::to_string(wonMinutes - leftMinutes) + "/" +
+                       std::to_string(wonKbytes - leftKbytes));
+    if (spentKbytes != spentMinutes * kKbPerMinute) faults.push_back(name + " spent KBytes not ten per minute");
+    if (!Reviews(node) && spentMinutes != heldPrice[name])
+      faults.push_back(name + " spent " + std::to_string(spentMinutes) + " minutes on tickets of " +
+                       std::to_string(heldPrice[name]));
+    if (wonMinutes % kPrizeMinutes != 0 || wonKbytes != wonMinutes / kPrizeMinutes * kPrizeKbytes ||
+        wonMinutes / kPrizeMinutes < credited[name])
+      faults.push_back(name + " won " + std::to_string(wonMinutes) + " minutes and " + std::to_string(wonKbytes) +
+                       " KBytes with " + std::to_string(credited[name]) + " tickets credited");
+  }
+  return faults;
+}
+
 std::string Joined(const std::vector<std::string>& faults) {
   std::string all;
   for (const std::string& fault : faults) all += fault + "\n";
@@ -429,6 +600,19 @@ TEST(EightNodes, WithoutLocksChecksFindAFault) {
   if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
   EXPECT_FALSE(faults.empty());
   std::cout << "faults found without the locks:\n" << Joined(faults);
+}
+
+}  // namespace
+
+namespace {
+
+// Sessions and draw runs killed at random moments lose and make nothing.
+TEST(EightNodes, KilledRunsLoseNothing) {
+  const Today today = LocalToday();
+  const unsigned seed = std::random_device{}();
+  const std::vector<std::string> faults = KilledRunFaults(ZGAME_BINARY, today, seed);
+  if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
+  EXPECT_TRUE(faults.empty()) << "seed " << seed << ":\n" << Joined(faults);
 }
 
 }  // namespace

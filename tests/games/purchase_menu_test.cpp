@@ -240,9 +240,9 @@ TEST_F(PurchaseTest, PricesAndRulesFromMenu) {
 }
 
 // A ticket that cannot be stored is not sold: the bank record goes back to its bytes before
-// the debit, the door log says so, and the run ends with the ticket's error. A raffle number
-// already written with the counters stays used up (numbers are never handed out twice), so
-// the period's pot counts one ticket that was never sold.
+// the debit, the counters too (the raffle number is not used up, so the draw never picks a
+// number without a ticket and the pot counts no ticket never sold), the door log says so,
+// and the run ends with the ticket's error.
 TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
   struct Case {
     const char* what;
@@ -253,8 +253,11 @@ TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
   const Case cases[] = {
       {"TICKETS.DAT cannot be written", [] { std::filesystem::create_directory("TICKETS.DAT"); },
        dos_error::kAccessDenied, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
-      {"the disk fills up in the ticket", [] { FailFileOperationAfter(1, FileFault::kShortWrite); },
-       dos_error::kWriteError, Cat({Le32(3), Le32(5), Le32(1005), Le32(1011)})},
+      // The sale's first growing write is the record of its change, the second the ticket.
+      {"the disk fills up in the ticket", [] { FailFileOperationAfter(2, FileFault::kShortWrite); },
+       dos_error::kWriteError, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
+      {"the disk fills up in the record of the change", [] { FailFileOperationAfter(1, FileFault::kShortWrite); },
+       dos_error::kWriteError, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
       {"GAMEDATA.DAT is gone", [] { std::filesystem::remove("GAMEDATA.DAT"); }, dos_error::kFileNotFound, {}},
   };
   door.config.price(GameKind::MonthlyRaffle) = {4, 40, 0, 0};
@@ -286,6 +289,7 @@ TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
     if (std::filesystem::is_regular_file("TICKETS.DAT")) {
       EXPECT_EQ(file("TICKETS.DAT"), Bytes{});
     }
+    EXPECT_FALSE(std::filesystem::exists("ZGINTENT.DAT"));
     EXPECT_EQ(sent().find("Ticket Sold."), std::string::npos);
     const Bytes log = file("ZGAME.LOG");
     const std::string logText(log.begin(), log.end());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -21,6 +22,8 @@
 #include "games/purchase_menu.h"
 #include "games/ticket_review.h"
 #include "games/transfer_winnings.h"
+#include "platform/file_locks.h"
+#include "platform/file_system.h"
 #include "platform/program_end.h"
 
 namespace {
@@ -287,6 +290,78 @@ TEST(SharedFiles, PurgeDuringTheMoreWait) {
   const Bytes after = ReadFileBytes("TICKETS.DAT");
   ASSERT_EQ(after.size(), 57u * 23);
   EXPECT_EQ(after[57 * 21 + 37], 3);  // the losing ticket, seen at its new place
+}
+
+// The bank door as another program: it takes the fcntl lock of the caller's record, withdraws
+// `minutes` and lets go, just before this run's own lock on that record is granted.
+class BankDoorWithdrawsFirst : public FileLocks {
+ public:
+  explicit BankDoorWithdrawsFirst(int32_t minutes) : minutes_(minutes) {}
+  bool lock(DosFile& file, int64_t start, int64_t length, const LockPatience& patience,
+            const std::function<void()>& notice) override {
+    if (file.name().find("DEPOSIT.DAT") != std::string::npos && minutes_ != 0) {
+      DosFile bankDoor("DEPOSIT.DAT", DosFile::Mode::kOpenExisting);
+      EXPECT_TRUE(bankDoor.tryLockRange(start, length));
+      std::array<uint8_t, 4> balance{};
+      bankDoor.readAt(start + 40, balance);
+      const int32_t left = Le32At(Bytes(balance.begin(), balance.end()), 0) - std::exchange(minutes_, 0);
+      const Bytes bytes = Le32(left);
+      bankDoor.writeAt(start + 40, bytes);
+      bankDoor.close();
+    }
+    return OpenFileDescriptionLocks().lock(file, start, length, patience, notice);
+  }
+
+ private:
+  int32_t minutes_;
+};
+
+// Tickets on credit: the price is checked again against the bank record read under the
+// locks. A caller with 3 minutes whose other node sold a 2-minute ticket since, or whose
+// bank door took 2 minutes out meanwhile, is refused with nothing written.
+TEST(SharedFiles, NoTicketOnCredit) {
+  // The nodes' callers have no ANSI: the colours are left out.
+  const std::string refusal =
+      "y\r\nSorry, you do not have enough time/KB in your bank account to purchase this\r\n"
+      "ticket.  Please deposit more time and KB into your account, and try again!\r\nPress ENTER to continue...\r\n";
+  for (const bool byTheBankDoor : {false, true}) {
+    SCOPED_TRACE(byTheBankDoor ? "the bank door withdrew" : "another node sold");
+    TemporaryDirectory directory;
+    WriteNode({"John Doe"}, 3, 0);
+    Node first("John Doe", 0);
+    Node second("John Doe", 0);  // its menu shows 3 minutes too
+    first.door.config.price(GameKind::DailyPick3) = {2, 10, 0, 0};
+    second.door.config.price(GameKind::DailyPick3) = {2, 10, 0, 0};
+    BankDoorWithdrawsFirst bankDoor(byTheBankDoor ? 2 : 0);
+    DoorWithLocks late(second, bankDoor);
+    late.door.bankIndex = second.door.bankIndex;
+    late.door.bankSeen = second.door.bankSeen;
+    late.door.lotterySeen = second.door.lotterySeen;
+    if (!byTheBankDoor) {
+      first.fake.line.type("ad123y\r-");
+      PurchaseMenu(first.door);
+      ASSERT_NE(first.fake.line.sent().find("Ticket Sold."), std::string::npos);
+    }
+    const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
+    const Bytes tickets = ReadFileBytes("TICKETS.DAT");
+    const Bytes accounts = ReadFileBytes("USERDATA.DAT");
+    const Bytes counters = ReadFileBytes("GAMEDATA.DAT");
+    second.fake.line.type("ad456y\r-");
+
+    PurchaseMenu(late.door);
+
+    const std::string& sent = second.fake.line.sent();
+    EXPECT_NE(sent.find(refusal), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Ticket Sold."), std::string::npos);
+    EXPECT_EQ(Le32At(ReadFileBytes("DEPOSIT.DAT"), 40), 1);
+    if (!byTheBankDoor) {
+      EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
+    }
+    EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), tickets);
+    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), accounts);
+    EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), counters);
+    EXPECT_FALSE(std::filesystem::exists("ZGINTENT.DAT"));
+  }
 }
 
 }  // namespace

@@ -186,4 +186,38 @@ TEST_F(ReviewTest, TenWinnersAndALoser) {
   EXPECT_EQ(door.lottery.timeBalance, 0);
 }
 
+// Names with code page 437 letters (bytes from 0x80 up) own their tickets like any other:
+// the winner is shown and credited, a name that differs in one such byte is not his.
+TEST_F(ReviewTest, NamesBeyondAscii) {
+  struct Case {
+    const char* caller;
+    const char* stored;
+    const char* stranger;
+  };
+  for (const Case& c : {Case{"J\x94rg M\x81ller", " J\x94rg M\x81ller ", "J\x94rg M\x9aller"},
+                        Case{"Jos\x82 Pe\xa4" "a", "Jos\x82 Pe\xa4" "a", "Jos\x90 Pe\xa4" "a"},
+                        Case{"\x80" "elik \x8fstr\x94m", "\x80" "elik \x8fstr\x94m", "\x87" "elik \x8fstr\x94m"},
+                        Case{"\xff\xfe", "\xff\xfe", "\xfe\xff"}}) {
+    SCOPED_TRACE(c.caller);
+    TemporaryDirectory node;
+    FakePlatform machine;
+    Door caller(machine.platform);
+    caller.session = door.session;
+    caller.session.callerName = c.caller;
+    caller.lottery.name = c.caller;
+    caller.config.price(GameKind::DailyPick3) = {1, 1, 30, 300};
+    WriteFileBytes("USERDATA.DAT", AccountBytes(c.caller));
+    WriteFileBytes("TICKETS.DAT", Cat({TicketBytes(c.stranger, 4, 1, 0, 1, 1, "111"),
+                                       TicketBytes(c.stored, 4, 1, 0, 1, 1, "123")}));
+    machine.line.type("\r");
+
+    ReviewTickets(caller);
+
+    EXPECT_EQ(machine.line.sent(), kClear + Daily("123") + Winner("30", "300") + kPressEnter);
+    EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({TicketBytes(c.stranger, 4, 1, 0, 1, 1, "111"),
+                                                 TicketBytes(c.stored, 5, 1, 0, 1, 1, "123")}));
+    EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), AccountBytes(c.caller, 0, 30, 0, 300, 30, 300));
+  }
+}
+
 }  // namespace

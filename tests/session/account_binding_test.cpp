@@ -96,7 +96,8 @@ TEST_F(AccountBindingTest, TrimmedSameCaseMatch) {
   };
   for (const Case& c : {Case{"  John Smith  ", "John Smith", true}, Case{"JOHN SMITH", "John Smith", false},
                         Case{"John Smit", "John Smith", false}, Case{"John", "John ", false},
-                        Case{"John ", "John ", false}}) {
+                        Case{"John ", "John ", false}, Case{" J\x94rg M\x81ller", "J\x94rg M\x81ller", true},
+                        Case{"J\x94rg M\x81ller", "J\x99rg M\x81ller", false}}) {
     SCOPED_TRACE(std::string("stored \"") + c.stored + "\", caller \"" + c.caller + "\"");
     TemporaryDirectory node;
     FakePlatform machine;

@@ -64,7 +64,9 @@ void ExpectWholeRecords(const Node& node) {
       // The bulletin is replaced whole by a rename; its own tests show that.
       {"DRAW.ANS", 0},     {"DRAW.TXT", 0},      {"DRAWANS!.TMP", 0},   {"DRAWTXT!.TMP", 0},
       // So is the draw's night record, whose own tests decode it.
-      {"NIGHT.DAT", 0},    {"NIGHT!.TMP", 0}};
+      {"NIGHT.DAT", 0},    {"NIGHT!.TMP", 0},
+      // A change of money a failed run left for the next to complete or undo.
+      {"ZGINTENT.DAT", 0}};
   for (const auto& [name, bytes] : node) {
     if (name == "GAMEDATA.DAT") {
       EXPECT_EQ(bytes.size(), 16u) << name;
@@ -148,10 +150,9 @@ struct Road {
   bool shrugsOffItsLastFiles = false;
 };
 
-// A purchase: the bank is debited before the ticket is appended, and a ticket that cannot
-// be stored writes the bank record back, so every error leaves the price with the bank or
-// in a ticket. Open window: a crash (not an error) between the debit and the ticket loses
-// the price. The lottery's spent totals come last; a failure there only leaves them short.
+// A purchase: the debit, the counters, the ticket and the spent totals are one change, so
+// every error and every kill leaves the price with the bank or in a ticket counted in the
+// spent totals; no window.
 Road Purchase() {
   return {"a purchase", "", [] { WriteNode(AccountBytes("John Doe")); },
           [](FakePlatform& fake) { fake.line.type("pad123y\r-q"); },
@@ -162,6 +163,9 @@ Road Purchase() {
               EXPECT_EQ(Record(tickets, 57, i), TicketBytes("John Doe", 1, 1, 0, 5, 50, "123"));
             EXPECT_EQ(Bank(node).minutes + 5 * sold, 100);
             EXPECT_EQ(Bank(node).kbytes + 50 * sold, 1000);
+            const Bytes account = LotteryAccountOf(node, "John Doe");
+            EXPECT_EQ(Int32At(account, 36), 5 * sold) << "minutes spent";
+            EXPECT_EQ(Int32At(account, 44), 50 * sold) << "KBytes spent";
             EXPECT_EQ(Record(FileOf(node, "DEPOSIT.DAT"), 151, 0), kStrangerBank);
           },
           [](const Node& node) {
@@ -170,9 +174,8 @@ Road Purchase() {
           }};
 }
 
-// A review that credits a prize: the ticket is marked credited before the account is
-// saved, so a prize is never paid twice. Open window: a failure between the two writes
-// loses the prize.
+// A review that credits a prize: the ticket's mark and the account's credit are one change,
+// so a prize is paid exactly when its ticket is marked; no window.
 Road Review() {
   const Bytes tickets = Cat({TicketBytes("John Doe", 4, 1, 0, 5, 50, "123"), TicketBytes("John Doe", 2, 1, 0, 5, 50, "999")});
   return {"a review with credit", "",
@@ -190,9 +193,7 @@ Road Review() {
             const Bytes account = LotteryAccountOf(node, "John Doe");
             const bool paid = account == AccountBytes("John Doe", 10, 100, 100, 1000, 100, 1000);
             EXPECT_TRUE(paid || account == AccountBytes("John Doe", 10, 0, 100, 0, 0, 0));
-            if (paid) {
-              EXPECT_EQ(winner, 5) << "a prize paid with its ticket still to be credited";
-            }
+            EXPECT_EQ(paid, winner == 5) << "a prize paid without its mark, or marked and not paid";
             EXPECT_EQ(Bank(node).minutes, 100);
           },
           [](const Node& node) {
@@ -217,10 +218,9 @@ Money Booked(const Node& node) {
   return booked;
 }
 
-// A transfer of 10 minutes and 20 KBytes: the lottery account is written before the bank,
-// and the bankbook after both, so nothing reaches the bank that did not leave the lottery
-// and the bankbook never shows more than came in. Open window: a failure between the two
-// account writes loses the amount being moved.
+// A transfer of 10 minutes and 20 KBytes: the lottery debit, the bank credit and the
+// bankbook entry are one change, so what left the lottery is in the bank and in the
+// bankbook; no window.
 Road Transfer() {
   return {"a transfer", "", [] { WriteNode(AccountBytes("John Doe", 0, 40, 0, 50, 40, 50)); },
           [](FakePlatform& fake) { fake.line.type("t10\r\r20\r\rq"); },
@@ -229,11 +229,10 @@ Road Transfer() {
             const Money lottery = LotteryBalance(node);
             const int32_t lostMinutes = (40 - lottery.minutes) - (bank.minutes - 100);
             const int32_t lostKbytes = (50 - lottery.kbytes) - (bank.kbytes - 1000);
-            EXPECT_TRUE(lostMinutes == 0 || lostMinutes == 10) << lostMinutes;
-            EXPECT_TRUE(lostKbytes == 0 || lostKbytes == 20) << lostKbytes;
-            EXPECT_TRUE(lostMinutes == 0 || lostKbytes == 0) << "one fault lost two amounts";
-            EXPECT_LE(Booked(node).minutes, bank.minutes - 100);
-            EXPECT_LE(Booked(node).kbytes, bank.kbytes - 1000);
+            EXPECT_EQ(lostMinutes, 0);
+            EXPECT_EQ(lostKbytes, 0);
+            EXPECT_EQ(Booked(node).minutes, bank.minutes - 100);
+            EXPECT_EQ(Booked(node).kbytes, bank.kbytes - 1000);
             EXPECT_EQ(Record(FileOf(node, "DEPOSIT.DAT"), 151, 0), kStrangerBank);
           },
           [](const Node& node) {
@@ -325,12 +324,18 @@ Road DrawRun() {
           /*shrugsOffItsLastFiles=*/true};
 }
 
+constexpr int kKilled = -9;
+
 // One run of the program in a node the road has set up; the fault armed for it, if any.
 int RunOnce(const Road& road, int faultAt, FileFault fault, bool& fired) {
   FakePlatform fake;
   road.script(fake);
   FailFileOperationAfter(faultAt, fault);
-  const int code = RunToExitCode(fake.platform, ParseCommandLine({road.argument}));
+  int code = kKilled;
+  try {
+    code = RunToExitCode(fake.platform, ParseCommandLine({road.argument}));
+  } catch (const ProcessKilled&) {
+  }
   fired = faultAt > 0 && !FileFaultPending();
   FailFileOperationAfter(0);
   return code;
@@ -376,6 +381,34 @@ TEST(FileFaults, EveryFailedWrite) {
         ExpectWholeRecords(next);
         road.checkMoney(next);
       }
+    }
+  }
+}
+
+// A run killed at any file operation of a sale, a prize credit or a transfer: the next run
+// completes or undoes the change before anything else, and the money balances exactly.
+TEST(FileFaults, EveryKill) {
+  for (const Road& road : {Purchase(), Review(), Transfer()}) {
+    for (int killAt = 1;; ++killAt) {
+      ASSERT_LT(killAt, 1000) << road.what << ": the run never got past its kills";
+      SCOPED_TRACE(std::string(road.what) + ", killed at file operation " + std::to_string(killAt));
+      TemporaryDirectory node;
+      road.setUp();
+      bool fired = false;
+      const int code = RunOnce(road, killAt, FileFault::kKill, fired);
+      ExpectWholeRecords(NodeFiles());
+      if (!fired) {
+        EXPECT_EQ(code, exit_code::kNormal);
+        road.checkMoney(NodeFiles());
+        road.checkCompleted(NodeFiles());
+        break;
+      }
+      EXPECT_EQ(code, kKilled);
+      EXPECT_EQ(RunOnce(road, 0, FileFault::kKill, fired), exit_code::kNormal);
+      const Node next = NodeFiles();
+      ExpectWholeRecords(next);
+      EXPECT_EQ(next.count("ZGINTENT.DAT"), 0u);
+      road.checkMoney(next);
     }
   }
 }

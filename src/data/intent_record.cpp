@@ -1,0 +1,279 @@
+#include "data/intent_record.h"
+
+#include <algorithm>
+#include <string>
+
+#include "data/bank_files.h"
+#include "data/bank_records.h"
+#include "data/byte_order.h"
+#include "data/door_log.h"
+#include "data/lottery_files.h"
+#include "platform/file_system.h"
+#include "platform/program_end.h"
+#include "util/text.h"
+
+namespace {
+
+constexpr uint8_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 3 + 1 + 36 + 1 + 1;
+constexpr std::size_t kSumSize = 4;
+
+const char* NameOf(IntentFile file) {
+  switch (file) {
+    case IntentFile::kTickets:
+      return kTicketsFile;
+    case IntentFile::kCounters:
+      return kCountersFile;
+    case IntentFile::kLotteryAccounts:
+      return kAccountsFile;
+    case IntentFile::kBankAccounts:
+      return kBankAccountsFile;
+    case IntentFile::kBankbook:
+      return kBankbookFile;
+  }
+  return "";
+}
+
+bool IsIntentFile(uint8_t code) { return code >= 1 && code <= 5; }
+
+const char* KindText(IntentKind kind) {
+  switch (kind) {
+    case IntentKind::kSale:
+      return "sale";
+    case IntentKind::kPrizeCredit:
+      return "prize credit";
+    case IntentKind::kTransfer:
+      return "transfer";
+  }
+  return "change";
+}
+
+uint32_t SumOf(std::span<const uint8_t> bytes) {
+  uint32_t sum = 0;
+  for (const uint8_t byte : bytes) sum += byte;
+  return sum;
+}
+
+void PutInt32(std::vector<uint8_t>& out, int32_t value) {
+  out.resize(out.size() + 4);
+  WriteInt32(out, out.size() - 4, value);
+}
+
+void PutLength(std::vector<uint8_t>& out, std::size_t length) {
+  out.push_back(static_cast<uint8_t>(length));
+  out.push_back(static_cast<uint8_t>(length >> 8));
+}
+
+void PutBytes(std::vector<uint8_t>& out, const std::vector<uint8_t>& bytes) {
+  PutLength(out, bytes.size());
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+// Reads forward through a record; any read past its end marks it damaged.
+class Reader {
+ public:
+  explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  bool ok() const { return ok_; }
+  std::size_t position() const { return position_; }
+  std::span<const uint8_t> take(std::size_t count) {
+    if (!ok_ || bytes_.size() - position_ < count) {
+      ok_ = false;
+      return {};
+    }
+    const auto part = bytes_.subspan(position_, count);
+    position_ += count;
+    return part;
+  }
+  uint8_t byte() {
+    const auto part = take(1);
+    return part.empty() ? 0 : part[0];
+  }
+  std::vector<uint8_t> counted() {
+    const auto length = take(2);
+    if (length.empty()) return {};
+    const auto part = take(static_cast<std::size_t>(length[0]) | (static_cast<std::size_t>(length[1]) << 8));
+    return {part.begin(), part.end()};
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  std::size_t position_ = 0;
+  bool ok_ = true;
+};
+
+enum class Placed { kMade, kNotMade, kChangedSince };
+
+Placed PlacedOf(const PlannedWrite& write) {
+  const std::vector<uint8_t> now = BytesAt(write.file, write.offset, write.after.size());
+  if (now == write.after) return Placed::kMade;
+  if (write.append || now == write.before) return Placed::kNotMade;
+  return Placed::kChangedSince;
+}
+
+// The bank door keeps out of a record only while a program holds its fcntl lock; `talk`
+// given, the write takes that lock, else the run making the change holds it already.
+void WriteBytes(Platform& platform, const LockTalk* talk, IntentFile file, int64_t offset,
+                std::span<const uint8_t> bytes, bool append) {
+  std::optional<BankRecordLock> bankRecord;
+  if (file == IntentFile::kBankAccounts && talk != nullptr) {
+    bankRecord.emplace(platform, static_cast<int32_t>(offset / static_cast<int64_t>(BankAccountRecord::kSize)), *talk);
+  }
+  DosFile target(NameOf(file), DosFile::Mode::kOpenExisting);
+  if (append) {
+    target.append(offset, bytes);
+  } else {
+    target.writeAt(offset, bytes);
+  }
+  target.close();
+}
+
+// A made append found again at its planned place; one not made goes at the end of the
+// file's whole records now, in case another program appended meanwhile.
+int64_t AppendPlace(const PlannedWrite& write) {
+  if (write.file != IntentFile::kBankbook) return write.offset;
+  DosFile target(NameOf(write.file), DosFile::Mode::kOpenExisting);
+  const int64_t size = target.size();
+  target.close();
+  constexpr auto kEntry = static_cast<int64_t>(BankbookEntry::kSize);
+  return size / kEntry * kEntry;
+}
+
+void Note(const IntentRecord& intent, const std::string& what) {
+  LogEvent(std::string("recovery: ") + KindText(intent.kind) + " of " + intent.caller.str() + " " + what);
+}
+
+// Completes or undoes the change as its commit write says; true when it was completed.
+bool Resolve(Platform& platform, const LockTalk* talk, const IntentRecord& intent) {
+  const bool committed = intent.commit < intent.writes.size() && PlacedOf(intent.writes[intent.commit]) == Placed::kMade;
+  if (committed) {
+    for (const PlannedWrite& write : intent.writes) {
+      const Placed placed = PlacedOf(write);
+      if (placed == Placed::kMade || write.after == write.before) continue;
+      if (placed == Placed::kChangedSince) {
+        Note(intent, std::string("completed without its write to ") + NameOf(write.file) + ", changed since");
+        continue;
+      }
+      WriteBytes(platform, talk, write.file, write.append ? AppendPlace(write) : write.offset, write.after, write.append);
+    }
+  } else {
+    for (auto write = intent.writes.rbegin(); write != intent.writes.rend(); ++write) {
+      if (write->append || write->after == write->before) continue;
+      const Placed placed = PlacedOf(*write);
+      if (placed == Placed::kNotMade) continue;
+      if (placed == Placed::kChangedSince) {
+        Note(intent, std::string("undone without its write to ") + NameOf(write->file) + ", changed since");
+        continue;
+      }
+      WriteBytes(platform, talk, write->file, write->offset, write->before, false);
+    }
+  }
+  return committed;
+}
+
+// Only the run holding the game lock erases the record; one already gone (a test build
+// without locks) is no failure of this change.
+void EraseIntent() {
+  if (FileExists(kIntentFile)) EraseFile(kIntentFile);
+}
+
+}  // namespace
+
+std::vector<uint8_t> Encode(const IntentRecord& intent) {
+  std::vector<uint8_t> out{'Z', 'I', kVersion, static_cast<uint8_t>(intent.kind)};
+  out.resize(out.size() + CountedString<35>::kSize);
+  WriteCountedString(out, 4, intent.caller);
+  out.push_back(intent.commit);
+  out.push_back(static_cast<uint8_t>(intent.writes.size()));
+  for (const PlannedWrite& write : intent.writes) {
+    out.push_back(static_cast<uint8_t>(write.file));
+    out.push_back(write.append ? 1 : 0);
+    PutInt32(out, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(write.offset))));
+    PutInt32(out, static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(write.offset) >> 32)));
+    PutBytes(out, write.before);
+    PutBytes(out, write.after);
+  }
+  PutInt32(out, static_cast<int32_t>(SumOf(out)));
+  return out;
+}
+
+std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kHeaderSize + kSumSize) return std::nullopt;
+  const auto body = bytes.first(bytes.size() - kSumSize);
+  if (static_cast<uint32_t>(ReadInt32(bytes, body.size())) != SumOf(body)) return std::nullopt;
+  Reader in(body);
+  const auto magic = in.take(3);
+  if (magic[0] != 'Z' || magic[1] != 'I' || magic[2] != kVersion) return std::nullopt;
+  IntentRecord intent;
+  const uint8_t kind = in.byte();
+  if (kind < 1 || kind > 3) return std::nullopt;
+  intent.kind = static_cast<IntentKind>(kind);
+  intent.caller = ReadCountedString<35>(in.take(CountedString<35>::kSize), 0);
+  intent.commit = in.byte();
+  const uint8_t count = in.byte();
+  for (uint8_t n = 0; n < count && in.ok(); ++n) {
+    PlannedWrite write;
+    const uint8_t file = in.byte();
+    if (!IsIntentFile(file)) return std::nullopt;
+    write.file = static_cast<IntentFile>(file);
+    write.append = in.byte() != 0;
+    const auto offset = in.take(8);
+    if (!in.ok()) return std::nullopt;
+    write.offset = static_cast<int64_t>(static_cast<uint64_t>(static_cast<uint32_t>(ReadInt32(offset, 0))) |
+                                        (static_cast<uint64_t>(static_cast<uint32_t>(ReadInt32(offset, 4))) << 32));
+    write.before = in.counted();
+    write.after = in.counted();
+    intent.writes.push_back(std::move(write));
+  }
+  if (!in.ok() || in.position() != body.size() || intent.commit >= intent.writes.size()) return std::nullopt;
+  return intent;
+}
+
+std::vector<uint8_t> BytesAt(IntentFile file, int64_t offset, std::size_t size) {
+  if (!FileExists(NameOf(file))) return {};
+  DosFile source(NameOf(file), DosFile::Mode::kReadOnly);
+  std::vector<uint8_t> bytes(size);
+  bytes.resize(source.readAt(offset, bytes));
+  source.close();
+  return bytes;
+}
+
+void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* failure) {
+  // Whole or not at all: a record the disk had no room for is not left behind.
+  CreateFileHolding(kIntentFile, Encode(intent));
+  {
+    DosFile record(kIntentFile, DosFile::Mode::kOpenExisting);
+    record.sync();
+    record.close();
+  }
+  try {
+    for (const PlannedWrite& write : intent.writes) {
+      if (!write.append && write.after == write.before) continue;
+      WriteBytes(platform, nullptr, write.file, write.offset, write.after, write.append);
+    }
+  } catch (const RunTimeError&) {
+    const bool committed = Resolve(platform, nullptr, intent);
+    if (failure != nullptr) failure->committed = committed;
+    EraseIntent();
+    throw;
+  }
+  EraseIntent();
+}
+
+void ResolveLeftoverChange(Platform& platform, const LockTalk& talk) {
+  if (!FileExists(kIntentFile)) return;
+  std::vector<uint8_t> bytes;
+  {
+    DosFile record(kIntentFile, DosFile::Mode::kReadOnly);
+    const int64_t size = std::min<int64_t>(record.size(), int64_t{1} << 20);
+    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(record.readAt(0, bytes));
+    record.close();
+  }
+  const std::optional<IntentRecord> intent = DecodeIntent(bytes);
+  if (!intent) {
+    LogEvent(std::string("recovery: ") + kIntentFile + " cut short, its change never begun; dropped");
+  } else {
+    Note(*intent, Resolve(platform, &talk, *intent) ? "completed" : "undone");
+  }
+  EraseFile(kIntentFile);
+}
