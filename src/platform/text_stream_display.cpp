@@ -35,6 +35,13 @@ void TextStreamDisplay::finish(const Screen& screen) {
   writePending();
 }
 
+void TextStreamDisplay::writeFinishedRow(std::string_view glyphs) {
+  char* out = std::copy(glyphs.begin(), glyphs.end(), pending_.data() + used_);
+  *out++ = '\n';
+  used_ = static_cast<std::size_t>(out - pending_.data());
+  if (used_ >= kWriteAfterBytes) writePending();
+}
+
 void TextStreamDisplay::writeRow(int row) {
   const std::string_view glyphs = screen_.rowGlyphsTrimmed(row);
   char* out = pending_.data() + used_;
