@@ -4,7 +4,8 @@
 # TICKETS.DAT: `cp` of it; the same copy made durable (`cp`, then `sync` of the copy, as the
 # draw forces its new TICKETS.DAT to disk before the rename); and the least durable work a
 # draw must do (bench/least_work.cpp: read the file in the door's block size, write as many
-# bytes to a new file, fdatasync, rename, write a report as long as the draw's). The node is
+# bytes to a new file, fdatasync, rename it over TICKETS.DAT as the draw does, write a
+# report as long as the draw's). The node is
 # restored and flushed before every timed command, outside its timing, and the order of the
 # commands rotates from pair to pair. Prints the medians of the pairs' ratios, the draw's
 # peak memory by GNU time and, with INSTRUCTIONS=1, its instructions a ticket by callgrind.
@@ -37,7 +38,7 @@ restore() {
 draw() { (cd "$node" && exec "$1" /P >"$node/draw.log" 2>"$node/draw.err"); }
 copy() { cp "$node/TICKETS.DAT" "$node/COPY.DAT"; }
 durable_copy() { cp "$node/TICKETS.DAT" "$node/COPY.DAT" && sync "$node/COPY.DAT"; }
-least_work() { "$least_work_tool" "$node/TICKETS.DAT" "$node/COPY.NEW" "$node/COPY.DAT" "$node/REPORT.TXT" "$report_bytes"; }
+least_work() { "$least_work_tool" "$node/TICKETS.DAT" "$node/COPY.NEW" "$node/TICKETS.DAT" "$node/REPORT.TXT" "$report_bytes"; }
 
 printf '%-10s %-22s %10s %10s %8s %12s %12s %10s\n' tickets run "wall s" "peak MiB" "x cp" "x durable cp" "x least work" "instr/tkt"
 for tickets in $sizes; do

@@ -1,7 +1,9 @@
 // The least durable work a draw run must do, as one process to time beside `zgame /P`:
 // read the ticket file in the door's block size, write as many bytes to a new file, force
 // it to disk (fdatasync) and rename it over the target, then write a report of the draw's
-// length. Standalone, so the benchmark script can build it with a bare compiler.
+// length. The draw renames its new file over the one it read, and freeing the old file's
+// pages is part of that rename, so the target is the input as a rule. Standalone, so the
+// benchmark script can build it with a bare compiler.
 //
 // Usage: least_work INPUT NEW TARGET REPORT REPORT_BYTES
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kWriteAfterBytes = 64 * 1024;
+constexpr std::size_t kWriteAfterBytes = 256 * 1024;
 // A row of 80 glyphs of three UTF-8 bytes each, and its line feed.
 constexpr std::size_t kLongestLine = Screen::kColumns * 3 + 1;
 
