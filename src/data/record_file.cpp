@@ -1,6 +1,10 @@
 #include "data/record_file.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/program_end.h"
 
@@ -14,6 +18,42 @@ RecordFile RecordFile::OpenForReading(std::string_view dosName, std::size_t reco
 
 RecordFile RecordFile::Create(std::string_view dosName, std::size_t recordSize) {
   return RecordFile(DosFile(dosName, DosFile::Mode::kCreate), recordSize);
+}
+
+namespace {
+
+struct KeptFile {
+  std::string dosName;
+  std::string path;  // the name resolved when it was opened
+  uint64_t identity = 0;
+  RecordFile file;
+};
+
+// The few files a session keeps: GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, DEPOSIT.DAT.
+std::vector<std::unique_ptr<KeptFile>>& KeptFiles() {
+  static std::vector<std::unique_ptr<KeptFile>> files;
+  return files;
+}
+
+}  // namespace
+
+RecordFile& RecordFile::Kept(std::string_view dosName, std::size_t recordSize, Missing missing) {
+  auto& files = KeptFiles();
+  auto found = std::find_if(files.begin(), files.end(), [&](const auto& kept) {
+    return kept->dosName == dosName && kept->file.recordSize() == recordSize;
+  });
+  if (found != files.end()) {
+    KeptFile& kept = **found;
+    // One stat: the name still leads to the descriptor's file.
+    if (PathIdentity(kept.path) == kept.identity) return kept.file;
+    files.erase(found);  // closes the old descriptor
+  }
+  if (missing == Missing::kCreate && !IsRegularFile(dosName)) Create(dosName, recordSize).close();
+  RecordFile file = Open(dosName, recordSize);
+  const uint64_t identity = file.identity();
+  files.push_back(std::make_unique<KeptFile>(KeptFile{std::string(dosName), ResolveDosName(dosName), identity,
+                                                      std::move(file)}));
+  return files.back()->file;
 }
 
 int64_t RecordFile::byteLength() { return file_.size(); }

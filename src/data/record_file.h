@@ -18,6 +18,15 @@ class RecordFile {
   static RecordFile OpenForReading(std::string_view dosName, std::size_t recordSize);
   // Created empty, or truncated when it exists.
   static RecordFile Create(std::string_view dosName, std::size_t recordSize);
+  // The file as Open() gives it, but kept open from one call to the next, so that a sale
+  // under the game lock reads and writes and resolves no name. Each call checks that the
+  // name still stands for the kept file (the draw replaces TICKETS.DAT by a rename; a
+  // sysop may restore a file; a file server may answer ESTALE) and opens it again when not:
+  // called under the lock, the file is the one the other nodes use. Stays valid until the
+  // next call for the same name.
+  // Missing::kCreate: a missing file is created empty first.
+  enum class Missing { kFails, kCreate };
+  static RecordFile& Kept(std::string_view dosName, std::size_t recordSize, Missing missing = Missing::kFails);
 
   std::size_t recordSize() const { return recordSize_; }
   int64_t byteLength();

@@ -367,10 +367,24 @@ bool DosFile::waitLockRange(int64_t start, int64_t length, int milliseconds) {
   return held;
 }
 
+namespace {
+
+uint64_t IdentityOf(const struct stat& status) {
+  return static_cast<uint64_t>(status.st_ino) ^ (static_cast<uint64_t>(status.st_dev) << 48);
+}
+
+}  // namespace
+
 uint64_t DosFile::identity() {
   struct stat status;
   if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
-  return static_cast<uint64_t>(status.st_ino) ^ (static_cast<uint64_t>(status.st_dev) << 48);
+  return IdentityOf(status);
+}
+
+uint64_t PathIdentity(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return IdentityOf(status);
 }
 
 bool AppendWholeLine(std::string_view dosName, std::string_view line) {

@@ -80,6 +80,10 @@ class DosFile {
   std::unique_ptr<WriteBehind> writeBehind_;
 };
 
+// The identity (as DosFile::identity gives it) of the file at `path`, a name already
+// resolved; 0 when none is there or the answer is stale (ESTALE: replaced on a file server).
+uint64_t PathIdentity(const std::string& path);
+
 // Creates the file (truncating one of that name) holding exactly `bytes`; when that fails,
 // no file is left under the name, as before the call.
 void CreateFileHolding(std::string_view dosName, std::span<const uint8_t> bytes);
