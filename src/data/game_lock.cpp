@@ -6,6 +6,7 @@
 #include "data/bank_records.h"
 #include "data/door_log.h"
 #include "data/lottery_files.h"
+#include "data/record_file.h"
 #include "platform/program_end.h"
 #include "util/text.h"
 
@@ -35,6 +36,11 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
   created_ = !exists;
   Lock(platform, file_, kGameLockByte, 1, talk, "the game lock");
+  RecordFile::KeepChecksFor(true);
+}
+
+GameLock::~GameLock() {
+  if (file_.isOpen()) RecordFile::KeepChecksFor(false);
 }
 
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)

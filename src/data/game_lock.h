@@ -28,6 +28,7 @@ class GameLock {
  public:
   enum class Counters { kMustExist, kCreateWhenMissing };
   GameLock(Platform& platform, const LockTalk& talk, Counters counters = Counters::kMustExist);
+  ~GameLock();
   GameLock(const GameLock&) = delete;
   GameLock& operator=(const GameLock&) = delete;
 

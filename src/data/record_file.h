@@ -27,6 +27,11 @@ class RecordFile {
   // Missing::kCreate: a missing file is created empty first.
   enum class Missing { kFails, kCreate };
   static RecordFile& Kept(std::string_view dosName, std::size_t recordSize, Missing missing = Missing::kFails);
+  // No other node renames a node file while this one holds the game lock, so a kept file
+  // checked once in a hold is not checked again before the hold ends: the lock's holder
+  // says when it takes (true) and lets go of (false) the lock. A hold that itself renames
+  // over a kept file's name (the purge) uses that kept file no more before it ends.
+  static void KeepChecksFor(bool lockHeld);
 
   std::size_t recordSize() const { return recordSize_; }
   int64_t byteLength();

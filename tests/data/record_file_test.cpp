@@ -165,3 +165,21 @@ TEST_F(RecordFileTest, KeptFileFollowsARespelledName) {
   RecordFile::Kept("USERDATA.DAT", kSize).writeAt(1, std::vector<uint8_t>(kSize, 'z'));
   EXPECT_EQ(ReadFileBytes("UserData.Dat"), Cat({Records(1), std::vector<uint8_t>(kSize, 'z')}));
 }
+
+// Under the game lock a kept file is checked at its first use in the hold only; a rename
+// between two holds, or one made late in a hold, is seen in the next.
+TEST_F(RecordFileTest, KeptFileCheckedOnceAHold) {
+  WriteFileBytes("TICKETS.DAT", Records(1));
+  RecordFile::KeepChecksFor(true);
+  RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1));
+  RecordFile::KeepChecksFor(false);
+  WriteFileBytes("TEMPDEL!.DAT", Records(2));
+  ASSERT_EQ(rename("TEMPDEL!.DAT", "TICKETS.DAT"), 0);
+  RecordFile::KeepChecksFor(true);
+  EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 2);
+  WriteFileBytes("TEMPDEL!.DAT", Records(3));
+  ASSERT_EQ(rename("TEMPDEL!.DAT", "TICKETS.DAT"), 0);
+  RecordFile::KeepChecksFor(false);
+  EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 3);
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(3), Records(1)}));
+}
