@@ -79,7 +79,12 @@ bool IsWinner(GameKind kind, const StoredTicket& ticket, const WinningNumbers& d
   std::string_view numbers = ticket.numbers();
   while (!numbers.empty() && numbers.back() == ' ') numbers.remove_suffix(1);
   while (!numbers.empty() && numbers.front() == ' ') numbers.remove_prefix(1);
-  return numbers == drawn.digits[static_cast<uint8_t>(kind) - 1];
+  // At most five digits: compared here, not by a call.
+  const std::string& digits = drawn.digits[static_cast<uint8_t>(kind) - 1];
+  if (numbers.size() != digits.size()) return false;
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    if (numbers[i] != digits[i]) return false;
+  return true;
 }
 
 std::string WinnerLine(Clock& clock, GameKind kind, const TicketRecord& ticket) {
