@@ -2,8 +2,9 @@
 # Installs the Debian 12 packages that are missing for one use:
 #   install-deps.sh demo   build the door and run it (scripts/demo.sh)
 #   install-deps.sh test   everything scripts/test.sh needs: the tests, the local sessions in
-#                          tmux, the man page lint, the package, the screenshots and the
-#                          fuzz targets (clang with its libFuzzer runtime)
+#                          tmux, the man page lint, the package (lintian, systemd-analyze),
+#                          the screenshots and the fuzz targets (clang with its libFuzzer
+#                          runtime)
 # One package a line, so lists from several changes merge.
 set -euo pipefail
 demo_packages=(
@@ -20,8 +21,11 @@ test_packages=(
   mandoc
   groff-base
   dpkg-dev
+  lintian
+  systemd
   ansilove
   faketime
+  strace
   clang
   libclang-rt-dev
 )

@@ -15,12 +15,17 @@
 struct HandOver {
   std::string dropFile = "DORINFO1.DEF";
   int node = 0;
+  bool fromBbs = false;  // the command line named the hand-over: never the configuration dialog
+  bool remote = false;   // --remote: the caller is on the standard streams whatever the port says
 };
 
 struct Door : Caller {
   explicit Door(Platform& platform) : Caller(platform) {}
 
   HandOver handOver;
+  bool lineOpen = false;    // the drop file's port is initialised
+  bool handedLine = false;  // the line is the socket DOOR32.SYS names, not the standard streams
+  bool inMainMenu = false;  // past the start: an ending from here on has its own words
   GameConfig config{};
   RaffleCounters counters{0, 0, 0, 0};  // all zero until GAMEDATA.DAT is loaded
   TicketRecord ticket;

@@ -1,14 +1,16 @@
-// zgame-bank: writes the companion bank door's files in the current directory, so a sysop
-// can set up a node (or test accounts) without running the bank door itself.
+// zgame-bank: writes the companion bank door's files in the door directory (--dir DIR, or
+// the current directory), so a sysop can set up a node (or test accounts) without running
+// the bank door itself.
 //
 //   zgame-bank account "Name" MINUTES KBYTES   append an account to DEPOSIT.DAT
 //   zgame-bank limit LEVEL MAX_MINUTES MAX_KB  append a security level to DEPOSIT.SEC
 //   zgame-bank config                          create DEPOSIT.CFG when it is missing
 //   zgame-bank list                            show the accounts and levels
-//   zgame-bank --help                          the usage, on standard output
+//   zgame-bank --help | --version              the usage or the version, on standard output
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,21 +18,25 @@
 #include "data/bank_records.h"
 #include "data/byte_order.h"
 #include "data/record_file.h"
+#include "platform/file_system.h"
 #include "platform/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
+#include "zgame_version.h"
 
 namespace {
 
 constexpr int kUsageError = 64;  // EX_USAGE, as sysexits.h numbers it
+constexpr int kDataError = 65;   // EX_DATAERR: the files already say otherwise
 
 constexpr char kUsage[] =
     "usage: zgame-bank account NAME MINUTES KBYTES\n"
     "       zgame-bank limit LEVEL MAX_MINUTES MAX_KBYTES\n"
     "       zgame-bank config\n"
     "       zgame-bank list\n"
-    "       zgame-bank --help\n"
-    "Writes the DADADadur bank door's files in the current directory:\n"
+    "       zgame-bank --help | --version\n"
+    "Writes the DADADadur bank door's files in the door directory, which --dir DIR\n"
+    "before the command names (default: the current directory):\n"
     "  account  append an account to DEPOSIT.DAT\n"
     "  limit    append the maximum balances of a security level to DEPOSIT.SEC\n"
     "  config   create DEPOSIT.CFG when it is missing\n"
@@ -50,9 +56,30 @@ RecordFile OpenOrCreate(const char* name, size_t recordSize) {
   return FileExists(name) ? RecordFile::Open(name, recordSize) : RecordFile::Create(name, recordSize);
 }
 
+// The index of an account whose name is `name` but for case and surrounding blanks: the
+// door takes the first account of a name, so a second one would never be used.
+std::optional<int64_t> AccountNamed(const std::string& name) {
+  if (!FileExists(kBankAccountsFile)) return std::nullopt;
+  RecordFile file = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
+  std::array<uint8_t, BankAccountRecord::kSize> bytes{};
+  std::optional<int64_t> found;
+  const std::string wanted = UpperText(Trim(name));
+  for (int64_t i = 0, n = file.recordCount(); i < n && !found; ++i) {
+    file.read(bytes);
+    if (UpperText(Trim(DecodeBankAccount(bytes).name())) == wanted) found = i;
+  }
+  file.close();
+  return found;
+}
+
 int AddAccount(const std::string& name, int32_t minutes, int32_t kbytes) {
   if (name.empty() || name.size() > BankAccountRecord::kNameCapacity)
     return UsageError("a name has 1 to " + std::to_string(BankAccountRecord::kNameCapacity) + " characters");
+  if (const std::optional<int64_t> existing = AccountNamed(name)) {
+    std::fprintf(stderr, "zgame-bank: %s already has an account for \"%s\" (account %lld); none added\n",
+                 kBankAccountsFile, name.c_str(), static_cast<long long>(*existing));
+    return kDataError;
+  }
   BankAccountRecord account;
   account.raw[0] = static_cast<uint8_t>(name.size());
   std::copy(name.begin(), name.end(), account.raw.begin() + 1);
@@ -86,6 +113,9 @@ int CreateConfig() {
 }
 
 int List() {
+  for (const char* name : {kBankAccountsFile, kBankLimitsFile}) {
+    if (!FileExists(name)) std::printf("no %s in %s\n", name, CurrentDirectory().c_str());
+  }
   if (FileExists(kBankAccountsFile)) {
     RecordFile file = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
     std::array<uint8_t, BankAccountRecord::kSize> bytes{};
@@ -114,26 +144,54 @@ int List() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && args[0] == "--help") {
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("zgame-bank %s\n", kZgameVersion);
+    return 0;
+  }
+  // --dir first: a usage error is found before the directory is entered, and is one
+  // whichever directory it names.
+  std::optional<std::string> directory;
+  if (!args.empty() && args[0].rfind("--dir=", 0) == 0) {
+    directory = args[0].substr(6);
+    args.erase(args.begin());
+  } else if (!args.empty() && args[0] == "--dir" && args.size() >= 2) {
+    directory = args[1];
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if ((directory && directory->empty()) || (args.size() == 1 && args[0] == "--dir"))
+    return UsageError("option --dir needs a value");
+  const auto enterDirectory = [&] {
+    if (directory) ChangeDirectory(*directory);
+  };
   try {
     if (args.size() == 4 && args[0] == "account") {
       int32_t minutes = 0, kbytes = 0;
-      if (!ParseArgument(argv[3], minutes) || !ParseArgument(argv[4], kbytes))
+      if (!ParseArgument(args[2].c_str(), minutes) || !ParseArgument(args[3].c_str(), kbytes))
         return UsageError("MINUTES and KBYTES are numbers");
+      enterDirectory();
       return AddAccount(args[1], minutes, kbytes);
     }
     if (args.size() == 4 && args[0] == "limit") {
       int32_t level = 0, maxMinutes = 0, maxKbytes = 0;
-      if (!ParseArgument(argv[2], level) || !ParseArgument(argv[3], maxMinutes) || !ParseArgument(argv[4], maxKbytes))
+      if (!ParseArgument(args[1].c_str(), level) || !ParseArgument(args[2].c_str(), maxMinutes) ||
+          !ParseArgument(args[3].c_str(), maxKbytes))
         return UsageError("LEVEL, MAX_MINUTES and MAX_KBYTES are numbers");
+      enterDirectory();
       return AddLimit(level, maxMinutes, maxKbytes);
     }
-    if (args.size() == 1 && args[0] == "config") return CreateConfig();
-    if (args.size() == 1 && args[0] == "list") return List();
+    if (args.size() == 1 && args[0] == "config") {
+      enterDirectory();
+      return CreateConfig();
+    }
+    if (args.size() == 1 && args[0] == "list") {
+      enterDirectory();
+      return List();
+    }
   } catch (const RunTimeError& error) {
     std::fprintf(stderr, "zgame-bank: run-time error %d: %s\n", error.code, error.detail.c_str());
     return error.code;

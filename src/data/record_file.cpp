@@ -67,6 +67,10 @@ RecordFile& RecordFile::Kept(std::string_view dosName, std::size_t recordSize, M
 
 void RecordFile::KeepChecksFor(bool lockHeld) { currentHold = lockHeld ? ++lastHold : 0; }
 
+RecordFile RecordFile::CreateNew(std::string_view dosName, std::size_t recordSize) {
+  return RecordFile(DosFile(dosName, DosFile::Mode::kCreateNew), recordSize);
+}
+
 int64_t RecordFile::byteLength() { return file_.size(); }
 
 int64_t RecordFile::recordCount() { return byteLength() / static_cast<int64_t>(recordSize_); }

@@ -32,6 +32,8 @@ class RecordFile {
   // says when it takes (true) and lets go of (false) the lock. A hold that itself renames
   // over a kept file's name (the purge) uses that kept file no more before it ends.
   static void KeepChecksFor(bool lockHeld);
+  // A scratch file made anew (DosFile::Mode::kCreateNew).
+  static RecordFile CreateNew(std::string_view dosName, std::size_t recordSize);
 
   std::size_t recordSize() const { return recordSize_; }
   int64_t byteLength();
@@ -55,6 +57,7 @@ class RecordFile {
   void syncWhileWriting() { file_.syncWhileWriting(); }  // see DosFile
   void close();
   uint64_t identity() { return file_.identity(); }  // changes when the name is renamed over
+  bool takeOwnerAndModeOf(std::string_view dosName) { return file_.takeOwnerAndModeOf(dosName); }  // see DosFile
 
  private:
   RecordFile(DosFile file, std::size_t recordSize) : file_(std::move(file)), recordSize_(recordSize) {}

@@ -51,3 +51,25 @@ void WinnersLog::close() {
   write();
   if (file_.isOpen()) file_.close();
 }
+
+int64_t WinnersLogLength() {
+  if (!FileExists(kWinnersLogFile)) return -1;
+  DosFile log(kWinnersLogFile, DosFile::Mode::kReadOnly);
+  const int64_t length = log.size();
+  log.close();
+  return length;
+}
+
+void CutWinnersLogBack(int64_t length) {
+  if (!FileExists(kWinnersLogFile)) return;
+  if (length < 0) {
+    EraseFile(kWinnersLogFile);
+    return;
+  }
+  DosFile log(kWinnersLogFile, DosFile::Mode::kOpenExisting);
+  if (log.size() > length) {
+    log.truncate(length);
+    log.sync();
+  }
+  log.close();
+}

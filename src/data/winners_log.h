@@ -2,6 +2,7 @@
 // WINNERS.LOG: a text log of every winner, created with its header on first use.
 
 #include <string>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -31,3 +32,8 @@ class WinnersLog {
   DosFile file_;
   std::string batch_;
 };
+// WINNERS.LOG's length in bytes; -1 when there is none.
+int64_t WinnersLogLength();
+// Cuts WINNERS.LOG back to `length` bytes (-1: removes it), so the lines written after that
+// length are gone; a shorter log is left as it is.
+void CutWinnersLogBack(int64_t length);

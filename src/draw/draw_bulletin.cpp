@@ -11,7 +11,6 @@
 #include "platform/file_system.h"
 #include "platform/program_end.h"
 #include "util/number_text.h"
-#include "util/stamps.h"
 #include "util/text.h"
 #include "util/weekday_name.h"
 
@@ -42,11 +41,18 @@ struct Span {
 using Line = std::vector<Span>;
 
 // An owner as a caller may see it: no trailing blanks, and no control byte that would
-// break a line or start an escape sequence on the caller's terminal.
+// break a line or start an escape sequence on the caller's terminal. A BBS shows the file
+// through its own code interpreter, so what would start one of its codes is swapped for a
+// look-alike: `|` (pipe colour codes) for the box-drawing bar, `@` (@-codes) for the
+// ordinal "a", a backquote for an apostrophe; Ctrl-A (Synchronet) is a control byte.
 std::string ShownName(const std::string& owner) {
   std::string name = Trim(owner);
-  for (char& ch : name)
+  for (char& ch : name) {
     if (static_cast<uint8_t>(ch) < 32 || ch == '\x7f') ch = '?';
+    if (ch == '|') ch = '\xb3';
+    if (ch == '@') ch = '\xa6';
+    if (ch == '`') ch = '\'';
+  }
   return name;
 }
 
@@ -177,25 +183,31 @@ std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// Written whole under a scratch name and synced before the rename over the old file, so
-// the name always holds one whole bulletin, last night's or tonight's.
+// Written whole under a scratch name made anew and synced before the rename over the old
+// file, so the name always holds one whole bulletin, last night's or tonight's, with the
+// owner and mode the sysop gave it.
 void ReplaceWhole(const char* name, const char* scratch, const std::string& bytes) {
-  DosFile file(scratch, DosFile::Mode::kCreate);
+  DosFile file(scratch, DosFile::Mode::kCreateNew);
   file.writeAt(0, Bytes(bytes));
+  if (!file.takeOwnerAndModeOf(name))
+    LogEvent(std::string("draw bulletin ") + name + " keeps its mode but not its owner: changing it is not permitted");
   file.sync();
   file.close();
   RenameFile(scratch, name);
 }
 
-void Publish(LocalConsole& console, const char* name, const char* scratch, const std::string& bytes) {
+bool Publish(LocalConsole& console, const char* name, const char* scratch, const std::string& bytes) {
   try {
     ReplaceWhole(name, scratch, bytes);
+    return true;
   } catch (const RunTimeError& error) {
+    RemoveScratchFile(scratch);
     const std::string what =
         std::string(name) + " not written: run-time error " + DecimalText(error.code) + ": " + error.detail;
-    LogEvent("draw bulletin " + what);
+    LogEvent("bulletin " + what);
     console.writePlain("Bulletin " + what);
     console.writeLineEnd();
+    return false;
   }
 }
 
@@ -206,8 +218,9 @@ DrawBulletin ComposeDrawBulletin(const DrawTally& tally, const GameConfig& confi
   return {Render(lines, true), Render(lines, false)};
 }
 
-void PublishDrawBulletin(Door& door, const DrawTally& tally) {
-  const DrawBulletin bulletin = ComposeDrawBulletin(tally, door.config, LongDate(door.platform.clock));
-  Publish(door.platform.console, kDrawAnsiFile, kAnsiScratch, bulletin.ansi);
-  Publish(door.platform.console, kDrawTextFile, kTextScratch, bulletin.plain);
+bool PublishDrawBulletin(Door& door, const DrawTally& tally, const std::string& longDate) {
+  const DrawBulletin bulletin = ComposeDrawBulletin(tally, door.config, longDate);
+  const bool ansi = Publish(door.platform.console, kDrawAnsiFile, kAnsiScratch, bulletin.ansi);
+  const bool plain = Publish(door.platform.console, kDrawTextFile, kTextScratch, bulletin.plain);
+  return ansi && plain;
 }

@@ -23,6 +23,7 @@ struct DrawBulletin {
 // games not drawn tonight.
 DrawBulletin ComposeDrawBulletin(const DrawTally& tally, const GameConfig& config, const std::string& longDate);
 
-// Writes both files. A file that cannot be written costs a line in the door log and on the
-// console and nothing else: the lottery's own files are settled by then, and the run goes on.
-void PublishDrawBulletin(Door& door, const DrawTally& tally);
+// Writes both files for the night dated `longDate`; returns whether both were written. A file
+// that cannot be written costs a line in the door log and on the console and nothing else:
+// the lottery's own files are settled by then, and the run goes on.
+bool PublishDrawBulletin(Door& door, const DrawTally& tally, const std::string& longDate);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "console/door_output.h"
 #include "data/byte_order.h"
+#include "data/door_log.h"
 #include "data/game_kind.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
@@ -21,21 +23,16 @@
 #include "door.h"
 #include "draw/draw_bulletin.h"
 #include "draw/draw_tally.h"
+#include "draw/night_record.h"
 #include "draw/purge_tickets.h"
 #include "draw/stored_ticket.h"
 #include "draw/ticket_blocks.h"
+#include "platform/file_system.h"
 #include "platform/program_end.h"
 #include "util/number_text.h"
 #include "util/stamps.h"
 
 namespace {
-
-// Tonight's winning values; a raffle number of 0 means nothing was drawn.
-struct WinningNumbers {
-  int32_t weeklyRaffle = 0;
-  int32_t monthlyRaffle = 0;
-  std::array<std::string, 5> digits;  // kinds 1..5, index kind - 1
-};
 
 bool IsDrawnToday(GameKind kind, const GameConfig& config, const DateTime& today) {
   const DrawDay draw = DrawDayOf(kind, config);
@@ -142,6 +139,7 @@ struct KindLine {
 // no allocation. A block's winners are logged together, before the block goes to the file.
 struct Evaluation {
   Door& door;
+  Clock& clock;  // the night's, which dates the winners
   const WinningNumbers& drawn;
   DrawTally& tally;
   std::array<KindLine, 8> kinds;  // by kind number, 1..7
@@ -149,8 +147,9 @@ struct Evaluation {
   WinnersLog winners;
 };
 
-Evaluation StartEvaluation(Door& door, const DateTime& today, const WinningNumbers& drawn, DrawTally& tally) {
-  Evaluation run{door, drawn, tally, {}, {}, WinnersLog(door.platform.clock)};
+Evaluation StartEvaluation(Door& door, Clock& clock, const DateTime& today, const WinningNumbers& drawn,
+                           DrawTally& tally) {
+  Evaluation run{door, clock, drawn, tally, {}, {}, WinnersLog(clock)};
   for (uint8_t number = 1; number <= 7; ++number) {
     const auto kind = static_cast<GameKind>(number);
     const std::string middle = " - " + std::string(GameName(kind)) + " - ";
@@ -206,7 +205,7 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   shown.appendLiteral("Winner!");
   console.writePlainLine(shown);
   TicketRecord winner = DecodeTicket(slot);
-  run.winners.add(WinnerLine(run.door.platform.clock, kind, winner));
+  run.winners.add(WinnerLine(run.clock, kind, winner));
   winner.state = static_cast<uint8_t>(TicketState::Winning);
   if (IsRaffle(kind)) PayRafflePot(winner, kind, run.door.counters, run.door.config);
   run.tally.countWinner(kind, winner);
@@ -247,52 +246,160 @@ DrawTally OpenTally(const Door& door, const DateTime& today, const WinningNumber
   return tally;
 }
 
-// A raffle's draw day ends its period: numbering starts again at 1000.
-void StartNewRafflePeriods(Door& door, const DateTime& today) {
-  if (today.weekday == door.config.weeklyRaffleDay) {
-    door.counters.weeklyNextNumber = 1000;
-    door.counters.weeklySold = 0;
-    SaveCounters(door.counters);
+// A raffle's draw day ends its period: numbering starts again at 1000. The counters are
+// read again, so that a night finished later keeps what was sold since.
+void StartNewRafflePeriods(Door& door, const DateTime& night) {
+  const bool weekly = night.weekday == door.config.weeklyRaffleDay;
+  const bool monthly = night.day == door.config.monthlyRaffleDate;
+  if (!weekly && !monthly) return;
+  RaffleCounters counters = LoadCounters();
+  if (weekly) {
+    counters.weeklyNextNumber = 1000;
+    counters.weeklySold = 0;
   }
-  if (today.day == door.config.monthlyRaffleDate) {
-    door.counters.monthlyNextNumber = 1000;
-    door.counters.monthlySold = 0;
-    SaveCounters(door.counters);
+  if (monthly) {
+    counters.monthlyNextNumber = 1000;
+    counters.monthlySold = 0;
   }
+  SaveCounters(counters);
+}
+
+// The clock of the night being drawn: its winners and bulletin carry its date (and its log
+// header its time) whenever the night is finished.
+class NightClock : public Clock {
+ public:
+  NightClock(Clock& clock, const DateTime& night) : clock_(clock), night_(night) {}
+  DateTime now() override { return night_; }
+  int64_t milliseconds() override { return clock_.milliseconds(); }
+  void pause(int milliseconds) override { clock_.pause(milliseconds); }
+
+ private:
+  Clock& clock_;
+  DateTime night_;
+};
+
+// The tally kept in the record, with the games' names, days and values of that night.
+DrawTally NightTally(const Door& door, const NightRecord& night) {
+  DrawTally tally = OpenTally(door, night.night, night.drawn);
+  tally.purged = night.tally.purged;
+  for (const GameKind kind : kGameKinds) {
+    const GameTally& kept = night.tally.game(kind);
+    GameTally& game = tally.game(kind);
+    game.evaluated = kept.evaluated;
+    game.won = kept.won;
+    game.winners = kept.winners;
+    game.potMinutes = kept.potMinutes;
+    game.potKbytes = kept.potKbytes;
+  }
+  return tally;
+}
+
+// After TICKETS.DAT is replaced: the raffle periods reset (kSettled), then the bulletin.
+// The record is written once, complete, or with the bulletin still to write when one of its
+// files could not be.
+DrawTally FinishReplacedNight(Door& door, NightRecord& night) {
+  if (night.phase == NightPhase::kSettled) StartNewRafflePeriods(door, night.night);
+  night.phase = NightPhase::kCountersReset;
+  night.settledTickets = 0;
+  NightClock clock(door.platform.clock, night.night);
+  const DrawTally tally = NightTally(door, night);
+  if (PublishDrawBulletin(door, tally, LongDate(clock))) night.phase = NightPhase::kComplete;
+  SaveNight(night);
+  WriteLocalPlainLine(door.platform.console, "Done!");
+  return tally;
+}
+
+// The tickets are drawn while the purge copies them, so the file is read once and written
+// once; each winner is logged before its block goes to the new file. The new file is whole
+// on disk, and the night's tally kept, before it takes the old one's place.
+DrawTally SettleNight(Door& door, NightRecord& night, TicketPurge& purge) {
+  door.counters = night.counters;
+  NightClock clock(door.platform.clock, night.night);
+  DrawTally tally = OpenTally(door, night.night, night.drawn);
+  Evaluation run = StartEvaluation(door, clock, night.night, night.drawn, tally);
+  tally.purged = purge.copy([&](std::span<uint8_t> block) { EvaluateBlock(run, block); }, night.ticketsDrawn);
+  run.winners.close();
+  night.tally = tally;
+  night.settledTickets = purge.newIdentity();
+  night.phase = NightPhase::kSettled;
+  SaveNight(night);
+  purge.replace();
+  return FinishReplacedNight(door, night);
+}
+
+void Announce(Door& door, const std::string& text) {
+  WriteLocalPlainLine(door.platform.console, text);
+  LogEvent(text);
+}
+
+// A night left unfinished by a failed or killed run, finished as it would have gone.
+DrawTally FinishNight(Door& door, NightRecord night) {
+  NightClock clock(door.platform.clock, night.night);
+  Announce(door, "Finishing the draw of " + LongDate(clock) + ", which did not end.");
+  const bool replaced = night.phase != NightPhase::kDrawn &&
+                        (night.phase != NightPhase::kSettled || FileIdentity(kTicketsFile) == night.settledTickets);
+  if (replaced) return FinishReplacedNight(door, night);
+  // The old TICKETS.DAT is still in place: the whole night again, from its lines in the log on.
+  TicketPurge purge(door.platform);
+  WriteLocalPlainLine(door.platform.console, "Please wait...Processing Tickets...");
+  CutWinnersLogBack(night.winnersLogLength);
+  night.phase = NightPhase::kDrawn;
+  return SettleNight(door, night, purge);
+}
+
+DrawTally DrawNight(Door& door, const DateTime& today) {
+  TicketPurge purge(door.platform);
+  WriteLocalPlainLine(door.platform.console, "Please wait...Processing Tickets...");
+  try {
+    door.counters = LoadCounters();
+  } catch (const RunTimeError& error) {
+    // No counters to draw with: the purge still runs, as it would before any draw. Any
+    // other failure stops the run here, before anything of the night is written.
+    if (error.code == dos_error::kFileNotFound) purge.run();
+    throw;
+  }
+  NightRecord night;
+  night.night = today;
+  night.counters = door.counters;
+  night.drawn = DrawWinningNumbers(door.platform.random, door.counters);
+  night.winnersLogLength = WinnersLogLength();
+  night.ticketsDrawn = purge.ticketCount();
+  SaveNight(night);
+  return SettleNight(door, night, purge);
 }
 
 }  // namespace
 
 // One critical section from before the purge to after the counter reset: no ticket is
 // appended to a file the purge is about to replace, and no sale falls between the draw and
-// the reset. A second run waits here for the first, and the bulletin it writes tells of
-// this run's draw alone.
+// the reset. A second run waits here for the first.
 //
-// The tickets are drawn while the purge copies them, so the file is read once and written
-// once. Each winner is logged before its block goes to the new file, and the new file takes
-// the old one's place only once it is whole on disk: a crash before the rename leaves the
-// old TICKETS.DAT with tonight's tickets all still waiting (a rerun draws them all afresh,
-// not half of them), a crash after it leaves every ticket settled, and no settled winner
-// is ever without its log line.
+// A night is drawn once. Its record (NIGHT.DAT) is on disk at each phase before the step
+// after it starts, and a run finishes an unfinished night before anything else; the order
+// it relies on:
+//   1. kDrawn: the numbers, the counters drawn with, WINNERS.LOG's length and how many
+//      tickets there are, before the first winner line. Until step 3 the old TICKETS.DAT is
+//      in place, so a rerun cuts the log back to that length and draws the same tickets
+//      with the same numbers again; tickets sold after the kill wait for the next draw.
+//   2. The settled tickets whole on disk in TEMPDEL!.DAT, with the old file's owner and mode.
+//   3. kSettled: the tally and TEMPDEL!.DAT's identity, then the rename. TICKETS.DAT with
+//      that identity tells a rerun that the rename was made; otherwise it is step 1 again.
+//   4. The raffle periods reset (a rerun in kSettled resets them again: a sale between a
+//      kill there and the rerun would start the new period twice), the bulletin from the
+//      tally, then kComplete, or kCountersReset while the bulletin is still to write.
+// A run on a complete night of today draws nothing; a night of an earlier day is finished
+// with its own date, and today's draw follows.
 DrawTally ProcessDraws(Door& door) {
   GameLock lock(door.platform, SysopLockTalk(door.platform.console));
-  TicketPurge purge(door.platform);
-  WriteLocalPlainLine(door.platform.console, "Please wait...Processing Tickets...");
   const DateTime today = door.platform.clock.now();
-  try {
-    door.counters = LoadCounters();
-  } catch (const RunTimeError&) {
-    // Nothing to draw with: the purge still runs, as it would before any draw.
-    purge.run();
-    throw;
+  const std::optional<NightRecord> night = LoadNight();
+  if (night && night->phase != NightPhase::kComplete) {
+    DrawTally finished = FinishNight(door, *night);
+    if (SameDate(night->night, today)) return finished;
+  } else if (night && SameDate(night->night, today)) {
+    NightClock clock(door.platform.clock, night->night);
+    Announce(door, "The draw of " + LongDate(clock) + " is done: nothing drawn, no file changed.");
+    return DrawTally{};
   }
-  const WinningNumbers drawn = DrawWinningNumbers(door.platform.random, door.counters);
-  DrawTally tally = OpenTally(door, today, drawn);
-  Evaluation run = StartEvaluation(door, today, drawn, tally);
-  tally.purged = purge.run([&](std::span<uint8_t> block) { EvaluateBlock(run, block); });
-  run.winners.close();
-  StartNewRafflePeriods(door, today);
-  PublishDrawBulletin(door, tally);
-  WriteLocalPlainLine(door.platform.console, "Done!");
-  return tally;
+  return DrawNight(door, today);
 }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
+#include "data/door_log.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
 #include "draw/ticket_blocks.h"
 #include "platform/file_system.h"
+#include "platform/program_end.h"
 #include "platform/read_buffer.h"
 
 namespace {
@@ -32,39 +35,74 @@ std::size_t KeepStillMattering(std::span<uint8_t> block, std::size_t records) {
 RecordFile OpenScratch(Platform& platform) {
   platform.console.writePlain("Please wait...Deleting Old Tickets...");
   platform.console.writeLineEnd();
-  RecordFile::Create(kPurgeScratchFile, TicketRecord::kSize).close();
-  RecordFile scratch = RecordFile::Open(kPurgeScratchFile, TicketRecord::kSize);
+  // Made anew: a stale one, or a link planted under its name, is removed first.
+  RecordFile scratch = RecordFile::CreateNew(kPurgeScratchFile, TicketRecord::kSize);
   // The new file must be on disk before its rename; flushing it as it grows keeps that
   // wait from adding the whole file's flush to the run.
   scratch.syncWhileWriting();
   return scratch;
 }
 
+// The constructor's failure runs no destructor: the new file goes here.
+RecordFile OpenTicketsOrDropScratch() {
+  try {
+    return RecordFile::Open(kTicketsFile, TicketRecord::kSize);
+  } catch (const RunTimeError&) {
+    RemoveScratchFile(kPurgeScratchFile);
+    throw;
+  }
+}
+
 }  // namespace
 
 TicketPurge::TicketPurge(Platform& platform)
-    : scratch_(OpenScratch(platform)), tickets_(RecordFile::Open(kTicketsFile, TicketRecord::kSize)) {}
+    : scratch_(OpenScratch(platform)), tickets_(OpenTicketsOrDropScratch()) {}
+
+TicketPurge::~TicketPurge() {
+  if (!replaced_) RemoveScratchFile(kPurgeScratchFile);
+}
 
 int64_t TicketPurge::run(const KeepBlock& keep) {
+  const int64_t purged = copy(keep);
+  replace();
+  return purged;
+}
+
+int64_t TicketPurge::ticketCount() { return tickets_.recordCount(); }
+
+int64_t TicketPurge::copy(const KeepBlock& keep, int64_t keepBelow) {
   ReadBuffer buffer(kTicketsPerBlock * TicketRecord::kSize);
   const std::span<uint8_t> block = buffer.bytes();
   int64_t purged = 0;
-  ForEachTicketBlock(tickets_, block, [&](int64_t /*firstIndex*/, std::size_t records) {
+  ForEachTicketBlock(tickets_, block, [&](int64_t firstIndex, std::size_t records) {
+    // How many kept records come from the tickets `keep` is for: the kept ones stay in order.
+    const int64_t past = keepBelow < 0 ? 0 : firstIndex + static_cast<int64_t>(records) - keepBelow;
+    const std::size_t later = static_cast<std::size_t>(std::clamp<int64_t>(past, 0, static_cast<int64_t>(records)));
+    std::size_t keptLater = 0;
+    for (std::size_t i = records - later; i < records; ++i)
+      keptLater += StillMatters(block[i * TicketRecord::kSize + ticket_field::kState]) ? 1 : 0;
     const std::size_t kept = KeepStillMattering(block, records);
     purged += static_cast<int64_t>(records - kept);
     if (kept == 0) return;
     const auto keptRecords = block.first(kept * TicketRecord::kSize);
-    if (keep) keep(keptRecords);
+    if (keep && kept > keptLater) keep(keptRecords.first((kept - keptLater) * TicketRecord::kSize));
     scratch_.append(keptRecords);
   });
   tickets_.close();
 
   // The old file stays in place until the new one is complete on disk, and the rename
-  // replaces it in one step: a crash at any point leaves one whole TICKETS.DAT.
+  // replaces it in one step: a crash at any point leaves one whole TICKETS.DAT. The nodes
+  // must go on writing it whoever runs the draw (root under cron, say).
+  if (!scratch_.takeOwnerAndModeOf(kTicketsFile))
+    LogEvent(std::string("purge: ") + kTicketsFile + " keeps its mode but not its owner: changing it is not permitted");
   scratch_.sync();
+  return purged;
+}
+
+void TicketPurge::replace() {
   scratch_.close();
   RenameFile(kPurgeScratchFile, kTicketsFile);
-  return purged;
+  replaced_ = true;
 }
 
 int64_t PurgeTickets(Platform& platform) { return TicketPurge(platform).run(); }

@@ -22,6 +22,7 @@ namespace {
 
 int operationsBeforeFailure = 0;
 FileFault armedFault = FileFault::kError;
+std::string armedName;  // empty: every file counts
 
 enum class Operation { kName, kRead, kWrite };
 
@@ -78,17 +79,20 @@ int DosErrorFor(int error, Operation operation) {
   throw RunTimeError{DosErrorFor(error, operation), std::string(dosName) + ": " + std::strerror(error)};
 }
 
+// Whether the hooks count an operation on this file.
+bool Counts(std::string_view dosName) { return armedName.empty() || SameIgnoringCase(armedName, dosName); }
+
 // The error hook's countdown: the operation that brings it to zero fails before it starts.
 void CountOperation(std::string_view dosName) {
-  if (armedFault != FileFault::kError || operationsBeforeFailure <= 0) return;
+  if (armedFault != FileFault::kError || operationsBeforeFailure <= 0 || !Counts(dosName)) return;
   if (--operationsBeforeFailure > 0) return;
   throw RunTimeError{dos_error::kWriteError, std::string(dosName) + ": stopped by the test hook"};
 }
 
 // The short-write hook's countdown, run for each write that grows its file: true for the
 // one to cut short.
-bool CutThisWriteShort() {
-  if (armedFault != FileFault::kShortWrite || operationsBeforeFailure <= 0) return false;
+bool CutThisWriteShort(std::string_view dosName) {
+  if (armedFault != FileFault::kShortWrite || operationsBeforeFailure <= 0 || !Counts(dosName)) return false;
   return --operationsBeforeFailure == 0;
 }
 
@@ -129,6 +133,10 @@ int LockWaitSignal() {
     return SIGRTMIN + 3;
   }();
   return kSignal;
+}
+
+uint64_t IdentityOf(const struct stat& status) {
+  return static_cast<uint64_t>(status.st_ino) ^ (static_cast<uint64_t>(status.st_dev) << 48);
 }
 
 bool EntryExists(const std::string& path) {
@@ -186,7 +194,11 @@ DosFile::DosFile(std::string_view dosName, Mode mode)
   if (mode == Mode::kCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
   if (mode == Mode::kAppendText) flags = O_WRONLY | O_CREAT | O_APPEND;
   if (mode == Mode::kOpenOrCreate) flags = O_RDWR | O_CREAT;
+  if (mode == Mode::kCreateNew) flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   const std::string path = ResolveDosName(dosName);
+  // Whatever holds the name goes first, so that O_EXCL creates the file here and a link
+  // planted under the name is never followed.
+  if (mode == Mode::kCreateNew && unlink(path.c_str()) != 0 && errno != ENOENT) Fail(name_, Operation::kName);
   do {
     fd_ = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd_ < 0 && errno == EINTR);
@@ -245,7 +257,7 @@ int64_t DosFile::length() {
 int DosFile::write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore) {
   const int64_t start = append_ ? lengthBefore : offset;
   const int64_t end = start + static_cast<int64_t>(bytes.size());
-  if (end > lengthBefore && CutThisWriteShort()) {
+  if (end > lengthBefore && CutThisWriteShort(name_)) {
     const int64_t overwritten = std::max<int64_t>(lengthBefore - start, 0);
     const auto kept = static_cast<size_t>(overwritten + (end - start - overwritten) / 2);
     const int error = WriteAll(fd_, append_, offset, bytes.first(kept));
@@ -282,6 +294,38 @@ void DosFile::sync() {
   if (fsync(fd_) != 0) Fail(name_, Operation::kWrite);
 }
 
+void DosFile::truncate(int64_t length) {
+  CountOperation(name_);
+  int result = -1;
+  do {
+    result = ftruncate(fd_, length);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) Fail(name_, Operation::kWrite);
+}
+
+bool DosFile::takeOwnerAndModeOf(std::string_view dosName) {
+  CountOperation(name_);
+  struct stat old;
+  if (stat(ResolveDosName(dosName).c_str(), &old) != 0) {
+    if (errno == ENOENT) return true;
+    Fail(dosName, Operation::kName);
+  }
+  struct stat mine;
+  if (fstat(fd_, &mine) != 0) Fail(name_, Operation::kRead);
+  bool owned = true;
+  if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
+    if (fchown(fd_, old.st_uid, old.st_gid) != 0) {
+      if (errno != EPERM) Fail(name_, Operation::kWrite);
+      // A user may still give the group, when he is in it.
+      owned = false;
+      if (mine.st_gid != old.st_gid && fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
+        Fail(name_, Operation::kWrite);
+    }
+  }
+  if (fchmod(fd_, old.st_mode & 07777) != 0) Fail(name_, Operation::kWrite);
+  return owned;
+}
+
 void DosFile::syncWhileWriting() {
   if (writeBehind_) return;
   try {
@@ -307,6 +351,20 @@ void DosFile::close() {
   // closed twice.
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && errno != EINTR) Fail(name_, Operation::kWrite);
+}
+
+uint64_t FileIdentity(std::string_view dosName) {
+  struct stat status;
+  if (stat(ResolveDosName(dosName).c_str(), &status) != 0) return 0;
+  return IdentityOf(status);
+}
+
+void RemoveScratchFile(std::string_view dosName) {
+  const int savedErrno = errno;
+  const std::string path = ResolveDosName(dosName);
+  struct stat status;
+  if (lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) unlink(path.c_str());
+  errno = savedErrno;
 }
 
 void CreateFileHolding(std::string_view dosName, std::span<const uint8_t> bytes) {
@@ -367,14 +425,6 @@ bool DosFile::waitLockRange(int64_t start, int64_t length, int milliseconds) {
   return held;
 }
 
-namespace {
-
-uint64_t IdentityOf(const struct stat& status) {
-  return static_cast<uint64_t>(status.st_ino) ^ (static_cast<uint64_t>(status.st_dev) << 48);
-}
-
-}  // namespace
-
 uint64_t DosFile::identity() {
   struct stat status;
   if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
@@ -403,9 +453,10 @@ bool AppendWholeLine(std::string_view dosName, std::string_view line) {
   return whole;
 }
 
-void FailFileOperationAfter(int operations, FileFault fault) {
+void FailFileOperationAfter(int operations, FileFault fault, std::string_view onlyOn) {
   operationsBeforeFailure = std::max(operations, 0);
   armedFault = fault;
+  armedName = onlyOn;
 }
 
 bool FileFaultPending() { return operationsBeforeFailure > 0; }

@@ -25,13 +25,15 @@ class WriteBehind;
 
 class DosFile {
  public:
-  enum class Mode { kOpenExisting, kReadOnly, kCreate, kAppendText, kOpenOrCreate };
+  enum class Mode { kOpenExisting, kReadOnly, kCreate, kAppendText, kOpenOrCreate, kCreateNew };
 
   DosFile();
   // kOpenExisting: read and write, the file must exist. kReadOnly: reading only, for
   // files other programs own (a drop file may be readable and not writable). kCreate: create or truncate.
   // kAppendText: create if missing, every write goes to the end. kOpenOrCreate: read and
-  // write, created empty when missing, never truncated.
+  // write, created empty when missing, never truncated. kCreateNew: a scratch file, read and
+  // write: an entry of that name left by an earlier run (a link included) is removed first,
+  // and the file is made anew, never through a link.
   DosFile(std::string_view dosName, Mode mode);
   DosFile(DosFile&& other) noexcept;
   DosFile& operator=(DosFile&& other) noexcept;
@@ -52,6 +54,11 @@ class DosFile {
   // before and the error is thrown, so no fragment stays behind for the next run to trip on.
   void append(int64_t offset, std::span<const uint8_t> bytes);
   void sync();   // data on the disk before the call returns
+  void truncate(int64_t length);
+  // Gives this file the owner, group and mode of the file named `dosName`, which it is about
+  // to replace (nothing when there is none). Returns false when the owner could not be
+  // given (not permitted); the mode is given all the same.
+  bool takeOwnerAndModeOf(std::string_view dosName);
   // For a long file written once, start to end, before it is synced and renamed into
   // place: what is written goes to disk as the writing goes on, so sync() waits for the
   // last few megabytes only.
@@ -83,6 +90,13 @@ class DosFile {
 // The identity (as DosFile::identity gives it) of the file at `path`, a name already
 // resolved; 0 when none is there or the answer is stale (ESTALE: replaced on a file server).
 uint64_t PathIdentity(const std::string& path);
+// The identity DosFile::identity() gives for the file of that name; 0 when there is none.
+// Not counted by the test hook.
+uint64_t FileIdentity(std::string_view dosName);
+
+// Removes a scratch file a failed write left behind; a missing one or a directory is left
+// alone. Never throws and is not counted by the test hook: it runs while an error is on its way.
+void RemoveScratchFile(std::string_view dosName);
 
 // Creates the file (truncating one of that name) holding exactly `bytes`; when that fails,
 // no file is left under the name, as before the call.
@@ -97,13 +111,14 @@ bool AppendWholeLine(std::string_view dosName, std::string_view line);
 enum class FileFault {
   // The nth file operation from now (1 = the next) fails with a write error before it
   // starts, as a crash would stop the run there; each open, size, readAt, writeAt, append,
-  // sync, close, erase and rename counts as one.
+  // sync, truncate, owner change, close, erase and rename counts as one.
   kError,
   // The nth write from now that grows the file stops halfway through its new bytes and
   // fails with "No space left on device", as on a full disk; only such writes count.
   kShortWrite,
 };
-void FailFileOperationAfter(int operations, FileFault fault = FileFault::kError);
+// With `onlyOn`, only the operations and writes on the file of that DOS name count.
+void FailFileOperationAfter(int operations, FileFault fault = FileFault::kError, std::string_view onlyOn = {});
 // True while the armed fault has not fired yet: the run did fewer operations than the count.
 bool FileFaultPending();
 

@@ -34,6 +34,9 @@ class FossilDriver {
   // Not a FOSSIL function: when the session's time runs out, so that output waiting on a
   // caller who does not read is given up then rather than holding the node.
   virtual void sessionEndsBy(Deadline /*deadline*/) {}
+  // Not a FOSSIL function: the BBS names `descriptor` as the caller's line (DOOR32.SYS comm
+  // type 2). Before the port is initialised; true when the driver serves the caller there.
+  virtual bool takeHandedLine(int /*descriptor*/) { return false; }
 };
 
 // The sysop's screen and keyboard (80 x 25, 1-based columns and rows).

@@ -45,6 +45,7 @@ struct RealPlatform::Parts {
   void finish();
 
   RunMode mode;
+  int64_t outputStallLimitMs;  // the caller's line's, and the report's on a stream
   ProcessSignals signals;
   SerialLineDriver line;
   ScreenConsole console;
@@ -64,7 +65,7 @@ struct RealPlatform::Parts {
 };
 
 RealPlatform::Parts::Parts(RunMode runMode, int64_t outputStallLimitMs)
-    : mode(runMode), line(STDIN_FILENO, STDOUT_FILENO, &ProcessSignals::hangUpSignalled(), outputStallLimitMs) {
+    : mode(runMode), outputStallLimitMs(outputStallLimitMs), line(STDIN_FILENO, STDOUT_FILENO, &ProcessSignals::hangUpSignalled(), outputStallLimitMs) {
   console.setBreakFlag(&ProcessSignals::breakRequested());
   idler.watch(&line);
   if (mode == RunMode::kDoor) {
@@ -86,7 +87,7 @@ void RealPlatform::Parts::startLocalConsole() {
   if (terminalDisplay) {
     console.setDisplay(terminalDisplay.get());
   } else {
-    textDisplay = std::make_unique<TextStreamDisplay>(STDOUT_FILENO, console.screen());
+    textDisplay = std::make_unique<TextStreamDisplay>(STDOUT_FILENO, console.screen(), outputStallLimitMs);
     console.setDisplay(textDisplay.get());
   }
   if (terminalDisplay && isatty(STDIN_FILENO)) {

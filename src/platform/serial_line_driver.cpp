@@ -31,6 +31,18 @@ bool SameFile(int a, int b) {
   return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool IsSocket(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+// A terminal, pipe or socket may have a caller on it; /dev/null, a file or nothing has not.
+bool MayCarryCaller(int fd) {
+  struct stat info {};
+  if (fstat(fd, &info) != 0) return false;
+  return isatty(fd) || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
+}
+
 speed_t BiosSpeed(uint8_t parameters) {
   static constexpr speed_t kSpeeds[8] = {B110, B150, B300, B600, B1200, B2400, B4800, B9600};
   return kSpeeds[parameters >> 5];
@@ -87,6 +99,13 @@ void SerialLineDriver::interrupt14(Registers& registers) {
   }
 }
 
+bool SerialLineDriver::takeHandedLine(int descriptor) {
+  if (claimed_ || descriptor < 0 || MayCarryCaller(input_) || !IsSocket(descriptor)) return false;
+  input_ = output_ = descriptor;
+  handedRelay_ = true;
+  return true;
+}
+
 void SerialLineDriver::initialise(Registers& registers) {
   if (!streamsUsable()) {
     registers.ax = 0;
@@ -119,8 +138,13 @@ void SerialLineDriver::claim() {
     kind_ = Kind::kStream;
   }
   outputIsSocket_ = fstat(output_, &info) == 0 && S_ISSOCK(info.st_mode);
-  // A BBS that hands over its socket hands over raw telnet; a pty or pipe comes cleaned.
-  keys_.setTelnet(kind_ == Kind::kSocket);
+  // A socket on the standard streams (inetd, a BBS passing its connection on) is raw telnet;
+  // a pty or pipe comes cleaned. So does the socket a BBS names in DOOR32.SYS while the
+  // standard streams are dead: Synchronet's socket mode relays plain bytes, having decoded
+  // telnet before the relay and escaping IAC itself on the way out (its main.cpp,
+  // input_thread and passthru_thread with telnet_expand).
+  telnet_ = kind_ == Kind::kSocket && !handedRelay_;
+  keys_.setTelnet(telnet_);
   inputMode_.makeRaw(input_);
   if (!SameFile(input_, output_)) outputMode_.makeRaw(output_);
 }
@@ -208,6 +232,8 @@ bool SerialLineDriver::outputOpen() const { return claimed_ && !lineEnded_ && !o
 void SerialLineDriver::transmit(uint8_t byte) {
   if (!outputOpen()) return;
   pending_ += static_cast<char>(byte);
+  // On telnet a 0xFF byte (CP437's non-breaking space) is IAC: doubled, it is data.
+  if (telnet_ && byte == 0xFF) pending_ += static_cast<char>(byte);
   if (pending_.size() >= kOutputBufferBytes) flush();
 }
 

@@ -31,6 +31,9 @@ class SerialLineDriver : public FossilDriver, public WaitSource {
 
   void interrupt14(Registers& registers) override;
   void sessionEndsBy(Deadline deadline) override { sessionEnd_ = deadline.milliseconds; }
+  // The socket a BBS names when it hands the standard streams nothing live (Synchronet's
+  // socket mode gives /dev/null); where they carry a caller (Mystic gives both) they stay.
+  bool takeHandedLine(int descriptor) override;
 
   // Told of every initialisation with its FOSSIL port.
   void onInitialise(std::function<void(uint16_t port)> hook) { initialiseHook_ = std::move(hook); }
@@ -79,6 +82,8 @@ class SerialLineDriver : public FossilDriver, public WaitSource {
   bool claimed_ = false;
   Kind kind_ = Kind::kStream;
   bool outputIsSocket_ = false;
+  bool handedRelay_ = false;  // the line is a BBS's relay socket, not the caller's own
+  bool telnet_ = false;       // raw telnet both ways: commands in, IAC doubled out
   bool watchDcd_ = false;
   TerminalMode inputMode_;
   TerminalMode outputMode_;

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Not the sysop's Ctrl-Break, though it ends the run with its code: the door log says so.
+constexpr const char* kInputEnded = "end of the console's input";
+
 // How long the rest of a sequence that began with ESC may take to arrive.
 constexpr int kSequenceWaitMs = 50;
 
@@ -63,13 +66,13 @@ bool StreamKeyboard::keyPressed() {
     readSome(0);
     decode();
   }
-  if (keys_.empty() && ended_) throw ProgramEnd{exit_code::kCtrlBreak};
+  if (keys_.empty() && ended_) throw ProgramEnd{exit_code::kCtrlBreak, kInputEnded};
   return !keys_.empty();
 }
 
 uint8_t StreamKeyboard::readKey() {
   while (keys_.empty()) {
-    if (ended_) throw ProgramEnd{exit_code::kCtrlBreak};
+    if (ended_) throw ProgramEnd{exit_code::kCtrlBreak, kInputEnded};
     if (signals_ != nullptr && signals_->breakRequested().load()) throw ProgramEnd{exit_code::kCtrlBreak};
     readSome(-1);
     decode();

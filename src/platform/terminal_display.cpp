@@ -35,6 +35,23 @@ const char* TerminalString(const char* capability) {
   return value == nullptr || value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
+// The terminal's own character for a VT100 line-drawing letter, from its acsc pairs.
+char LineDrawingCharacter(const char* pairs, char letter) {
+  for (const char* pair = pairs; pair != nullptr && pair[0] != '\0' && pair[1] != '\0'; pair += 2) {
+    if (pair[0] == letter) return pair[1];
+  }
+  return 0;
+}
+
+char AsciiForLineDrawing(char letter) {
+  switch (letter) {
+    case 'q': return '-';
+    case 'x': return '|';
+    case 'a': case '0': return '#';  // shades and blocks
+    default: return '+';  // the corners and tees
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalDisplay> TerminalDisplay::open(FILE* output, FILE* input) {
@@ -124,15 +141,36 @@ void TerminalDisplay::paint(const Screen& screen) {
     lines_ = LINES;
     columns_ = COLS;
     painted_ = UnknownFrame();
+    werase(stdscr);  // the note of a smaller size goes with it
     clearok(curscr, TRUE);
   }
-  const int rows = std::min(Screen::kRows, lines_);
+  const int rows = paintedRows();
   const int columns = std::min(Screen::kColumns, columns_);
+  if (resized && tooSmall()) sayTooSmall();
   const std::vector<CellChange> changes = FrameDiff(painted_, FrameOf(screen), rows, columns);
   for (const CellChange& change : changes) paintCell(change.column, change.row, change.cell);
   ApplyChanges(painted_, changes);
-  wmove(stdscr, std::min(screen.cursorRow(), rows) - 1, std::min(screen.cursorColumn(), columns) - 1);
+  wmove(stdscr, std::max(1, std::min(screen.cursorRow(), rows)) - 1, std::min(screen.cursorColumn(), columns) - 1);
   wrefresh(stdscr);
+}
+
+bool TerminalDisplay::tooSmall() const { return lines_ < Screen::kRows || columns_ < Screen::kColumns; }
+
+// A terminal smaller than the PC's screen gives its last line (below row 25 where it has
+// one) to the note saying so, and shows the rows above it.
+int TerminalDisplay::paintedRows() const {
+  if (!tooSmall()) return Screen::kRows;
+  return std::max(0, std::min(Screen::kRows, lines_ - 1));
+}
+
+void TerminalDisplay::sayTooSmall() {
+  const std::string note = "zgame needs an 80 x 25 terminal; this one is " + std::to_string(columns_) + " x " +
+                           std::to_string(lines_);
+  const int row = std::min(lines_, Screen::kRows + 1) - 1;
+  wattrset(stdscr, A_REVERSE);
+  mvwaddnstr(stdscr, row, 0, note.c_str(), columns_);
+  wattrset(stdscr, A_NORMAL);
+  wclrtoeol(stdscr);
 }
 
 void TerminalDisplay::setCursorShape(int startLine, int endLine) {
@@ -150,6 +188,52 @@ void TerminalDisplay::finish(const Screen& screen) {
   paint(screen);
   if (const char* resetStyle = TerminalString("Se")) std::fputs(resetStyle, output_);
   std::fflush(output_);
+  // A terminal with an alternate screen takes the picture away at endwin, so the rows the
+  // sysop last saw follow as plain text on the normal screen, under what the shell showed.
+  const bool alternateScreen = TerminalString("smcup") != nullptr;
   endwin();
   finished_ = true;
+  if (alternateScreen) leaveLastScreen(screen);
+}
+
+void TerminalDisplay::leaveLastScreen(const Screen& screen) {
+  const int rows = paintedRows();
+  const int columns = std::min(Screen::kColumns, columns_);
+  int lastRow = rows;
+  while (lastRow > 0 && screen.rowGlyphsTrimmed(lastRow).empty()) --lastRow;
+  const char* lineSetOn = TerminalString("smacs");
+  const char* lineSetOff = TerminalString("rmacs");
+  const char* linePairs = TerminalString("acsc");
+  std::string text;
+  // The line set as ncurses enables it at the start: leaving the alternate screen may
+  // have taken its designation with it.
+  if (const char* enableLineSet = TerminalString("enacs"); enableLineSet != nullptr && !utf8_) text += enableLineSet;
+  for (int row = 1; row <= lastRow; ++row) {
+    const std::string_view glyphs = screen.rowGlyphsTrimmed(row);
+    bool inLineSet = false;
+    for (size_t i = 0; i < glyphs.size() && static_cast<int>(i) < columns; ++i) {
+      const auto glyph = static_cast<uint8_t>(glyphs[i]);
+      if (utf8_) {
+        text += Cp437Utf8(glyph);
+        continue;
+      }
+      const Cp437Fallback fallback = Cp437FallbackFor(glyph);
+      const char drawn = fallback.lineDrawing == 0 || lineSetOn == nullptr || lineSetOff == nullptr
+                             ? 0
+                             : LineDrawingCharacter(linePairs, fallback.lineDrawing);
+      if ((drawn != 0) != inLineSet) {
+        text += drawn != 0 ? lineSetOn : lineSetOff;
+        inLineSet = drawn != 0;
+      }
+      if (drawn != 0) {
+        text += drawn;
+      } else {
+        text += fallback.lineDrawing != 0 ? AsciiForLineDrawing(fallback.lineDrawing) : fallback.ascii;
+      }
+    }
+    if (inLineSet) text += lineSetOff;
+    text += "\r\n";
+  }
+  std::fwrite(text.data(), 1, text.size(), output_);
+  std::fflush(output_);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/frame_diff.h"
 #include "platform/screen.h"
@@ -32,6 +33,10 @@ class TerminalDisplay : public Display {
   void setUpColours();
   short pairFor(int foreground, int background) const;
   void paintCell(int column, int row, const Screen::Cell& cell);
+  void leaveLastScreen(const Screen& screen);
+  bool tooSmall() const;
+  int paintedRows() const;
+  void sayTooSmall();
 
   struct screen* terminal_;
   FILE* output_;

@@ -63,9 +63,12 @@ void TerminalKeyboard::checkEnded() {
   if (!ended_) {
     pollfd watched{inputFd_, POLLIN, 0};
     if (poll(&watched, 1, 0) > 0 && (watched.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) ended_ = true;
-    if (signals_ != nullptr && signals_->hangUpSignalled().load()) ended_ = true;
+    if (signals_ != nullptr && signals_->hangUpSignalled().load()) {
+      ended_ = true;
+      endReason_ = "hang-up of the console";
+    }
   }
-  if (ended_) throw ProgramEnd{exit_code::kCtrlBreak};
+  if (ended_) throw ProgramEnd{exit_code::kCtrlBreak, endReason_};
 }
 
 void TerminalKeyboard::fetch() {

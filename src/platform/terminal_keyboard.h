@@ -34,4 +34,5 @@ class TerminalKeyboard : public Keyboard, public WaitSource {
   const ProcessSignals* signals_;
   std::deque<uint8_t> keys_;
   bool ended_ = false;
+  const char* endReason_ = "end of the console's input";  // for the door log
 };

@@ -14,8 +14,8 @@ constexpr std::size_t kLongestLine = Screen::kColumns * 3 + 1;
 
 }  // namespace
 
-TextStreamDisplay::TextStreamDisplay(int fd, Screen& screen)
-    : fd_(fd), screen_(screen), pending_(kWriteAfterBytes + kLongestLine) {
+TextStreamDisplay::TextStreamDisplay(int fd, Screen& screen, int64_t stallMs)
+    : fd_(fd), screen_(screen), stallMs_(stallMs), pending_(kWriteAfterBytes + kLongestLine) {
   screen_.setObserver(this);
 }
 
@@ -58,7 +58,8 @@ void TextStreamDisplay::writeRow(int row) {
 }
 
 void TextStreamDisplay::writePending() {
-  // A log reader that went away (zgame /P | head) must not stop the draw.
-  if (!broken_ && used_ > 0 && !WriteAll(fd_, std::string_view(pending_.data(), used_))) broken_ = true;
+  // A log reader that went away (zgame /P | head), or stopped reading, must not stop the draw.
+  std::string_view bytes(pending_.data(), used_);
+  if (!broken_ && used_ > 0 && WriteWithin(fd_, false, bytes, stallMs_, -1) != WriteOutcome::kWritten) broken_ = true;
   used_ = 0;
 }

@@ -5,14 +5,18 @@
 
 #include <cstddef>
 #include <string_view>
+#include <cstdint>
 #include <vector>
 
 #include "platform/screen.h"
 #include "platform/screen_console.h"
+#include "platform/serial_line_driver.h"
 
 class TextStreamDisplay : public Display, public ScreenObserver {
  public:
-  TextStreamDisplay(int fd, Screen& screen);
+  // A reader that takes no byte for `stallMs` gets nothing more: the run goes on without its
+  // report rather than hold its locks for a reader that is gone.
+  TextStreamDisplay(int fd, Screen& screen, int64_t stallMs = SerialLineDriver::kOutputStallLimitMs);
   ~TextStreamDisplay() override;
   TextStreamDisplay(const TextStreamDisplay&) = delete;
   TextStreamDisplay& operator=(const TextStreamDisplay&) = delete;
@@ -30,6 +34,7 @@ class TextStreamDisplay : public Display, public ScreenObserver {
 
   int fd_;
   Screen& screen_;
+  int64_t stallMs_;
   // Finished lines are encoded straight into this buffer, which is reused for the whole run.
   std::vector<char> pending_;
   std::size_t used_ = 0;

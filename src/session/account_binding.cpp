@@ -23,9 +23,10 @@ namespace {
 
 constexpr const char* kBankFileMissing = "ERROR.  DADADadur file DEPOSIT.DAT not found.";
 
-// Local only: the caller learns nothing of the sysop's set-up.
+// The caller learns only that the lottery is not available; the set-up fault is the sysop's.
 void RequireBankFile(Door& door) {
   if (FileExists(kBankAccountsFile)) return;
+  TellCallerUnavailable(door);
   EndRunForSysop(door.platform.console, kBankFileMissing, exit_code::kNormal, "DEPOSIT.DAT missing");
 }
 

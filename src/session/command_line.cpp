@@ -5,7 +5,7 @@
 
 namespace {
 
-enum class Option { kDropFile, kNode, kDirectory, kHelp, kVersion };
+enum class Option { kDropFile, kNode, kDirectory, kRemote, kHelp, kVersion };
 
 struct OptionName {
   std::string_view name;
@@ -15,7 +15,7 @@ struct OptionName {
 
 constexpr OptionName kOptions[] = {
     {"--dropfile", Option::kDropFile, true}, {"--node", Option::kNode, true},       {"--dir", Option::kDirectory, true},
-    {"--help", Option::kHelp, false},        {"--version", Option::kVersion, false},
+    {"--remote", Option::kRemote, false},    {"--help", Option::kHelp, false},          {"--version", Option::kVersion, false},
 };
 
 const OptionName* FindOption(std::string_view name) {
@@ -55,6 +55,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (!optionsEnded && argument == "-h") {
+      help = true;  // the short spelling of --help; no other one-dash word is an option
+      continue;
+    }
     if (optionsEnded || argument.rfind("--", 0) != 0) {
       if (!modeSeen) line.mode = argument;
       modeSeen = true;
@@ -92,6 +96,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       case Option::kDirectory:
         line.directory = *value;
         break;
+      case Option::kRemote:
+        line.remote = true;
+        break;
       case Option::kHelp:
         help = true;
         break;
@@ -109,22 +116,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-  return "Usage: zgame [--dir DIR] [--node N] [--dropfile FILE] [/P | /C]\n"
+  return "Usage: zgame [--dir DIR] [--node N] [--dropfile FILE] [--remote] [/P | /C]\n"
          "       zgame --help | --version\n"
          "\n"
          "DAZIZevude lottery door. Without /P or /C it serves the caller the BBS hands over.\n"
          "  /P               the nightly draw run\n"
-         "  /C               the configuration dialog (also when ZGAME.CFG is missing)\n"
+         "  /C               the configuration dialog; also a local run without --node,\n"
+         "                   --dropfile or --remote when ZGAME.CFG is missing\n"
          "  --dir DIR        the door directory: ZGAME.CFG, the lottery and bank files\n"
          "                   (default: the current directory)\n"
          "  --node N         the node number, 1 to 65535; without --dropfile the drop file\n"
          "                   is DORINFO<N>.DEF in the door directory\n"
          "  --dropfile FILE  the drop file the BBS wrote: DOOR32.SYS, DOOR.SYS or a\n"
          "                   DORINFO file, told apart by its name\n"
+         "  --remote         the caller is on the standard streams, whatever the drop\n"
+         "                   file says: for a BBS that marks a standard-I/O door as a\n"
+         "                   local session (Synchronet writes DOOR32.SYS comm type 0)\n"
          "  --help           this text\n"
          "  --version        the version\n"
-         "With --dir, --node or --dropfile every run logs its events in ZGAME.LOG in the\n"
-         "door directory.\n";
+         "Every run logs its events in ZGAME.LOG in the door directory, or in the system\n"
+         "log (ident zgame) when ZGAME.LOG cannot be written.\n";
 }
 
 std::string DropFileOf(const CommandLine& line) {
@@ -132,6 +143,4 @@ std::string DropFileOf(const CommandLine& line) {
   return "DORINFO" + std::to_string(line.node > 0 ? line.node : 1) + ".DEF";
 }
 
-bool KeepsDoorLog(const CommandLine& line) {
-  return !line.dropFile.empty() || line.node > 0 || !line.directory.empty();
-}
+bool HandsOverCaller(const CommandLine& line) { return !line.dropFile.empty() || line.node > 0 || line.remote; }

@@ -16,6 +16,7 @@ struct CommandLine {
   std::string dropFile;   // --dropfile; empty: DORINFO<node>.DEF in the door directory
   int node = 0;           // --node, 1..65535; 0: not given
   std::string directory;  // --dir; empty: the current directory
+  bool remote = false;    // --remote: the standard streams are the caller's, whatever the drop file says
   std::string error;      // kUsageError: one line naming what is wrong
 };
 
@@ -28,6 +29,6 @@ std::string UsageText();
 // DORINFO1.DEF.
 std::string DropFileOf(const CommandLine& line);
 
-// A run started with any of the multi-node options keeps ZGAME.LOG; a bare run writes no
-// file it did not write before.
-bool KeepsDoorLog(const CommandLine& line);
+// A BBS names its caller with --dropfile, --node or --remote: such a run never opens the
+// configuration dialog, which is for the sysop at his own console.
+bool HandsOverCaller(const CommandLine& line);

@@ -4,6 +4,13 @@
 
 // DOOR.SYS (the 52-line form): lines 1, 10, 15, 19 and 20 are read, each field on its own
 // line. The port takes the DORINFO rule: "COM1:" is 1, "COM0:" a local session.
+namespace {
+
+constexpr NeededLine kNeeded[] = {{1, "comm port"}, {10, "caller's name"}, {15, "security level"},
+                                  {19, "minutes left"}, {20, "graphics mode"}};
+
+}  // namespace
+
 DropFile ReadDoorSys(std::string_view path) {
   DropFileText text(path);
   DropFile drop;
@@ -13,8 +20,9 @@ DropFile ReadDoorSys(std::string_view path) {
   text.skipLines(4);  // city, two phone numbers, password
   drop.securityLevel = text.readNumberLine();
   text.skipLines(3);  // times on, last call, seconds left
-  drop.minutesLeft = static_cast<int16_t>(text.readNumberLine());
+  drop.minutesLeft = MinutesLeftOf(text.readNumberLine());
   drop.ansi = UpperText(Trim(text.readLine())) == "GR";
+  NoteLackedLine(text, kNeeded, drop.lackedLine, drop.lackedField);
   text.close();
   return drop;
 }

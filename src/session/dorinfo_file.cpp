@@ -17,7 +17,7 @@ DropFile ReadDorinfo(std::string_view path) {
   text.skipLine();  // city
   drop.ansi = text.readNumber() != 0;
   drop.securityLevel = text.readNumber();
-  drop.minutesLeft = static_cast<int16_t>(text.readNumber());
+  drop.minutesLeft = MinutesLeftOf(text.readNumber());
   text.close();
   return drop;
 }

@@ -16,6 +16,14 @@ struct DropFile {
   int32_t securityLevel = 0;
   int16_t minutesLeft = 0;
   int32_t node = 0;  // the node the file names (DOOR32.SYS only); 0: none
+  // DOOR32.SYS: the comm type as written (0 local, 1 serial, 2 telnet; -1 for the other
+  // formats) and the handle of line 2, a socket descriptor for telnet (-1: none).
+  int32_t commType = -1;
+  int32_t handle = -1;
+  // A file the BBS failed to write whole: the first line the door reads that it lacks, and
+  // what that line holds (0: nothing lacking; DORINFO files are never short).
+  int lackedLine = 0;
+  const char* lackedField = "";
 };
 
 enum class DropFileFormat { kDorinfo, kDoor32, kDoorSys };

@@ -1,5 +1,7 @@
 #include "session/drop_file_text.h"
 
+#include <algorithm>
+
 #include "platform/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
@@ -20,6 +22,7 @@ bool SpellsZero(std::string_view run) {
 DropFileText::DropFileText(std::string_view name) : name_(name), file_(name, DosFile::Mode::kReadOnly) {}
 
 std::string DropFileText::readLine() {
+  if (peek() >= 0) ++linesRead_;
   std::string line;
   while (!atLineEnd()) {
     const char ch = static_cast<char>(next());
@@ -85,6 +88,10 @@ void DropFileText::fill() {
   end_ = file_.readAt(offset_, buffer_);
   offset_ += static_cast<int64_t>(end_);
   begin_ = 0;
+}
+
+int16_t MinutesLeftOf(int32_t minutes) {
+  return static_cast<int16_t>(std::clamp<int32_t>(minutes, INT16_MIN, INT16_MAX));
 }
 
 std::string CallerNamePart(std::string_view line) { return Trim(ProperCase(line)); }

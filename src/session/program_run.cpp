@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/message_hold.h"
 #include "data/door_log.h"
 #include "data/lottery_files.h"
 #include "door.h"
@@ -9,6 +10,8 @@
 #include "platform/program_end.h"
 #include "platform/serial_line_driver.h"
 #include "platform/standard_output.h"
+#include "platform/system_log.h"
+#include "session/door_session.h"
 #include "session/drop_file.h"
 #include "session/logged_console.h"
 #include "session/start_up.h"
@@ -99,29 +102,47 @@ void EnterDoorDirectory(CommandLine& line) {
 RunMode RunModeFor(const CommandLine& line) {
   const RunMode byArgument = ModeOfArgument(UpperText(line.mode));
   if (byArgument != RunMode::kDoor || FileExists(kConfigFile)) return byArgument;
+  if (HandsOverCaller(line)) return RunMode::kDoor;
   return MayBeRemoteCaller(DropFileOf(line)) ? RunMode::kDoor : RunMode::kConfigure;
 }
 
-int RunToExitCode(Platform& platform, const CommandLine& line) {
+int RunToExitCode(Platform& platform, const CommandLine& line, const std::optional<RunTimeError>& startFailure) {
   LoggedConsole console(platform.console);
   Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler, platform.locks};
-  if (KeepsDoorLog(line)) StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
+  StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
+  if (startFailure) KeepDoorLogInSystemLog();
   Door door(logged);
-  door.handOver = HandOver{DropFileOf(line), line.node};
+  door.handOver = HandOver{DropFileOf(line), line.node, HandsOverCaller(line), line.remote};
+  const bool doorMode = ModeOfArgument(UpperText(line.mode)) == RunMode::kDoor;
+  // A caller the BBS handed over, or one whose session had begun, hears why he is back.
+  const auto tellCaller = [&] {
+    if (doorMode && !door.inMainMenu && (door.handOver.fromBbs || door.lineOpen)) TellCallerUnavailable(door);
+  };
   int code = 0;
   std::string reason;
   try {
+    if (startFailure) throw *startFailure;
     StartUp(door, line.mode);
   } catch (const ProgramEnd& end) {
     code = end.code;
     reason = ReasonOf(end);
+    if (code == exit_code::kLockTimeout) {
+      if (door.inMainMenu) {
+        HoldMessage(door);  // the caller has been told the lottery is busy
+      } else {
+        tellCaller();
+      }
+    }
   } catch (const RunTimeError& error) {
     code = ReportRunTimeError(platform, error);
     reason = RunTimeErrorText(error);
+    tellCaller();
   }
   LogEvent("end: exit " + std::to_string(code) + ", " + reason);
   StopDoorLog();
-  if (DoorLogFailed()) platform.console.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
+  if (DoorLogFailed() && !startFailure) {
+    platform.console.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
+  }
   return code;
 }
 
@@ -141,7 +162,8 @@ int RunProgram(const std::vector<std::string>& arguments, const ProgramStandIns&
   Platform platform{machine.fossil, machine.console, machine.clock,
                     standIns.random != nullptr ? *standIns.random : machine.random, machine.idler,
                     standIns.locks != nullptr ? *standIns.locks : machine.locks};
-  const int code = noDirectory ? ReportRunTimeError(platform, *noDirectory) : RunToExitCode(platform, line);
+  if (!standIns.systemLogSocket.empty()) SendSystemLogTo(standIns.systemLogSocket);
+  const int code = RunToExitCode(platform, line, noDirectory);
   real.finish();
   return code;
 }

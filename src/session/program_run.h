@@ -25,14 +25,18 @@ void EnterDoorDirectory(CommandLine& line);
 RunMode RunModeFor(const CommandLine& line);
 
 // Runs start-up in the current directory and returns the exit code its end calls for; a
-// run-time error also leaves its one-line report with the sysop.
-int RunToExitCode(Platform& platform, const CommandLine& line);
+// run-time error also leaves its one-line report with the sysop, and a caller handed over
+// hears that the lottery is not available now. `startFailure`: the door directory could
+// not be entered; the run ends with it at once, its log in the system log.
+int RunToExitCode(Platform& platform, const CommandLine& line,
+                  const std::optional<RunTimeError>& startFailure = std::nullopt);
 
 // What a test build of the program puts in place of the real machine's own.
 struct ProgramStandIns {
   Random* random = nullptr;  // scripted draws instead of the machine's random source
   std::optional<int64_t> outputStallLimitMs;  // a shorter wait on a caller who does not read
   FileLocks* locks = nullptr;  // file locks between nodes that hold nothing
+  std::string systemLogSocket;  // the system log's lines to this unix datagram socket
 };
 
 // The whole program on the real machine.

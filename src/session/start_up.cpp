@@ -16,6 +16,9 @@
 #include "util/text.h"
 
 void StartUp(Door& door, std::string_view firstArgument) {
+  const std::string mode = UpperText(firstArgument);
+  // A caller the BBS handed over to a door not set up yet: turned away, nothing made.
+  if (mode != "/P" && mode != "/C" && door.handOver.fromBbs && !FileExists(kConfigFile)) RefuseUnconfigured(door);
   door.config = GameConfig{};
   // No line is open yet: a wait for another node's lock is for the sysop's log alone.
   const LockTalk talk = SysopLockTalk(door.platform.console);
@@ -25,12 +28,18 @@ void StartUp(Door& door, std::string_view firstArgument) {
     if (FileExists(kConfigFile)) door.config = LoadConfig();
   }
 
-  const std::string mode = UpperText(firstArgument);
   if (mode == "/P") {
-    LogEvent("draw start");
+    LogEvent("start");
     const DrawTally tally = ProcessDraws(door);
-    LogEvent("draw end: " + std::to_string(tally.purged) + " tickets purged, " + std::to_string(tally.evaluated()) +
+    LogEvent("finished: " + std::to_string(tally.purged) + " tickets purged, " + std::to_string(tally.evaluated()) +
              " tickets evaluated, " + std::to_string(tally.won()) + " winners");
+    if (!FileExists(kConfigFile)) {
+      // Drawn on the default days at no price: the sysop has yet to run "zgame /C".
+      const std::string note = "The lottery is not configured (no ZGAME.CFG): drawn on the default days.";
+      door.platform.console.writePlain(note);
+      door.platform.console.writeLineEnd();
+      LogEvent(note);
+    }
     throw ProgramEnd{exit_code::kNormal, "draw done"};
   }
 
@@ -39,6 +48,7 @@ void StartUp(Door& door, std::string_view firstArgument) {
     door.counters = LoadOrCreateCounters(lock.createdCounters());
   }
   if (!FileExists(kConfigFile) && mode != "/C") {
+    if (door.handOver.fromBbs) RefuseUnconfigured(door);
     SendRemoteCallerBack(door);
     SetDoorLogMode("config");
   }

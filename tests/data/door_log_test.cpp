@@ -29,7 +29,7 @@ TEST_F(DoorLogTest, OneStampedLinePerEvent) {
     std::fclose(earlier);
   }
   StartDoorLog(clock, 0, "draw");
-  LogEvent("draw start");
+  LogEvent("start");
   SetDoorLogNode(12);
   SetDoorLogMode("config");
   clock.advance(3600 * 1000);
@@ -37,7 +37,7 @@ TEST_F(DoorLogTest, OneStampedLinePerEvent) {
 
   EXPECT_EQ(FileText("ZGAME.LOG"),
             "an earlier run\n"
-            "1996-03-07 09:05:03 - draw draw start\n"
+            "1996-03-07 09:05:03 - draw start\n"
             "1996-03-07 10:05:03 12 config end: exit 0, done\n");
   EXPECT_FALSE(DoorLogFailed());
 }

@@ -218,7 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "            W2" + std::string(33, 'x') + " and 4997 more"}},
         // An owner's control bytes never reach a caller's terminal; trailing blanks go.
         WinnersCase{"ControlBytesInNames", {"Evil\x1b[2J", "Two\r\nLines", "Spaced   "},
-                    {"   Winners: Evil?[2J, Two??Lines, Spaced"}}),
+                    {"   Winners: Evil?[2J, Two??Lines, Spaced"}},
+        // What would start a BBS's own codes (pipe colours, @-codes, Ctrl-A, backquote) is
+        // shown as a look-alike: the bar, the ordinal a, a question mark, an apostrophe.
+        WinnersCase{"BbsCodesInNames", {"|07Red|15", "@USER@", "\x01""cBlink", "`Quoted`", "A|B"},
+                    {"   Winners: \xb3""07Red\xb3""15, \xa6USER\xa6, ?cBlink, 'Quoted', A\xb3""B"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- failures and crashes ------------------------------------------------------------
@@ -232,6 +236,7 @@ struct Night {
   std::string ansi;
   std::string text;
   std::string doorLog;
+  bool scratchLeft = false;  // a bulletin scratch file still there
 };
 
 // The door log and the fault hook are the process's own; a run that throws leaves neither on.
@@ -273,6 +278,7 @@ Night RunNight(const std::function<void()>& prepare, int failAtOperation = 0) {
   night.ansi = fileText("DRAW.ANS");
   night.text = fileText("DRAW.TXT");
   night.doorLog = fileText("ZGAME.LOG");
+  night.scratchLeft = std::filesystem::is_regular_file("DRAWANS!.TMP") || std::filesystem::is_regular_file("DRAWTXT!.TMP");
   return night;
 }
 
@@ -292,11 +298,12 @@ TEST_P(BlockedBulletin, ChangesNothingElse) {
   Lines expected = undisturbed.console;
   expected.insert(expected.end() - 1, GetParam().problem);  // just before "Done!"
   EXPECT_EQ(blocked.console, expected);
-  EXPECT_EQ(blocked.doorLog, std::string("1996-03-07 09:05:03 - draw draw bulletin ") +
+  EXPECT_EQ(blocked.doorLog, std::string("1996-03-07 09:05:03 - draw bulletin ") +
                                  (GetParam().problem + std::string("Bulletin ").size()) + "\n");
   EXPECT_EQ(blocked.tickets, undisturbed.tickets);
   EXPECT_EQ(blocked.counters, undisturbed.counters);
   EXPECT_EQ(blocked.winners, undisturbed.winners);
+  EXPECT_FALSE(blocked.scratchLeft);
   // The other file is written all the same.
   const bool ansiBlocked = std::string(GetParam().blocked) == "DRAW.ANS";
   EXPECT_EQ(ansiBlocked ? blocked.text : blocked.ansi, ansiBlocked ? undisturbed.text : undisturbed.ansi);
@@ -336,6 +343,7 @@ TEST(DrawBulletinCrash, OldOrNewWhole) {
     }
     EXPECT_TRUE(night.ansi == lastNight || night.ansi == tonight.ansi) << "DRAW.ANS, stop at operation " << step;
     EXPECT_TRUE(night.text == lastNight || night.text == tonight.text) << "DRAW.TXT, stop at operation " << step;
+    EXPECT_FALSE(night.scratchLeft) << "stop at operation " << step;
     sawLastNight = sawLastNight || night.text == lastNight;
     sawTonight = sawTonight || night.text == tonight.text;
     if (night.console == tonight.console) break;  // no stop: the hook was never reached

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door.h"
@@ -32,6 +33,28 @@ struct Ticket {
                 Counted(5, numbers, filler)});
   }
 };
+
+// A Pick 3 or JackPOT ticket waiting for its draw, and a raffle ticket.
+inline Ticket Pick(uint8_t kind, std::string owner, std::string numbers) {
+  Ticket ticket;
+  ticket.owner = std::move(owner);
+  ticket.kind = kind;
+  ticket.numbers = std::move(numbers);
+  ticket.minutes = 2;
+  ticket.kbytes = 30;
+  return ticket;
+}
+
+inline Ticket Raffle(uint8_t kind, std::string owner, int32_t number) {
+  Ticket ticket;
+  ticket.owner = std::move(owner);
+  ticket.kind = kind;
+  ticket.raffleNumber = number;
+  ticket.numbers = "";
+  ticket.minutes = 5;
+  ticket.kbytes = 20;
+  return ticket;
+}
 
 inline Bytes Tickets(const std::vector<Ticket>& tickets) {
   Bytes all;

@@ -25,27 +25,6 @@ const std::string kLogHeader =
 // weekly JackPOT 01234, monthly JackPOT 56789.
 const std::vector<uint32_t> kDigits{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
-Ticket Pick(uint8_t kind, std::string owner, std::string numbers) {
-  Ticket ticket;
-  ticket.owner = std::move(owner);
-  ticket.kind = kind;
-  ticket.numbers = std::move(numbers);
-  ticket.minutes = 2;
-  ticket.kbytes = 30;
-  return ticket;
-}
-
-Ticket Raffle(uint8_t kind, std::string owner, int32_t number) {
-  Ticket ticket;
-  ticket.owner = std::move(owner);
-  ticket.kind = kind;
-  ticket.raffleNumber = number;
-  ticket.numbers = "";
-  ticket.minutes = 5;
-  ticket.kbytes = 20;
-  return ticket;
-}
-
 Ticket With(Ticket ticket, uint8_t state) {
   ticket.state = state;
   return ticket;

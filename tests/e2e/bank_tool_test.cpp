@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/harness.h"
 #include "fakes/record_bytes.h"
+#include "zgame_version.h"
 
 namespace {
 
@@ -56,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"account", "Jo", "ten", "5"}, "MINUTES and KBYTES are numbers"},
                       UsageCase{{"limit", "10", "500", "2k"}, "LEVEL, MAX_MINUTES and MAX_KBYTES are numbers"},
                       UsageCase{{"account", "", "1", "1"}, "a name has 1 to 39 characters"},
-                      UsageCase{{"account", std::string(40, 'x'), "1", "1"}, "a name has 1 to 39 characters"}));
+                      UsageCase{{"account", std::string(40, 'x'), "1", "1"}, "a name has 1 to 39 characters"},
+                      UsageCase{{"--dir"}, "option --dir needs a value"},
+                      UsageCase{{"--dir=", "list"}, "option --dir needs a value"},
+                      UsageCase{{"--dir", ".", "deposit"}, "unknown command or wrong number of arguments: deposit"},
+                      UsageCase{{"--version", "list"}, "unknown command or wrong number of arguments: --version"}));
 
 TEST(BankTool, WritesTheRecordsItIsGiven) {
   NodeDirectory node;
@@ -75,5 +81,73 @@ TEST(BankTool, WritesTheRecordsItIsGiven) {
             "account 0: Test Caller, 60 minute(s), -3 KByte(s)\n"
             "level 10: at most 500 minute(s), 2000 KByte(s)\n");
 }
+
+// The tool run from another directory, its door directory named by --dir (@DIR in the
+// texts): what it answers, and DEPOSIT.DAT after it.
+struct DirectoryCase {
+  std::string name;
+  std::vector<std::vector<std::string>> before;  // commands that ran first, each exit 0
+  std::vector<std::string> arguments;
+  int exitCode;
+  std::string output;
+  std::string errors;
+  Bytes accounts;  // DEPOSIT.DAT afterwards; empty: no such file
+};
+
+class BankToolInDirectory : public ::testing::TestWithParam<DirectoryCase> {};
+
+std::string WithDirectory(std::string text, const std::string& directory) {
+  for (size_t at; (at = text.find("@DIR")) != std::string::npos;) text.replace(at, 4, directory);
+  return text;
+}
+
+TEST_P(BankToolInDirectory, Answers) {
+  const DirectoryCase& c = GetParam();
+  NodeDirectory door;
+  NodeDirectory elsewhere;
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    std::vector<std::string> shown;
+    for (const std::string& argument : arguments) shown.push_back(WithDirectory(argument, door.path()));
+    return RunBinary(ZGAME_BANK_BINARY, elsewhere.path(), shown);
+  };
+  for (const std::vector<std::string>& command : c.before) ASSERT_EQ(run(command).exitCode, 0);
+  const RunResult result = run(c.arguments);
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.output, WithDirectory(c.output, door.path()));
+  EXPECT_EQ(result.errors, WithDirectory(c.errors, door.path()));
+  if (c.accounts.empty()) {
+    EXPECT_FALSE(door.exists("DEPOSIT.DAT"));
+  } else {
+    EXPECT_EQ(door.readBytes("DEPOSIT.DAT"), c.accounts);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+}
+
+const std::vector<std::string> kTestCaller = {"--dir", "@DIR", "account", "Test Caller", "60", "300"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BankToolInDirectory,
+    ::testing::Values(
+        DirectoryCase{"ListWithoutBankFiles", {}, {"--dir", "@DIR", "list"}, 0,
+                      "no DEPOSIT.DAT in @DIR\nno DEPOSIT.SEC in @DIR\n", "", {}},
+        DirectoryCase{"ListWithoutLimits", {kTestCaller}, {"--dir=@DIR", "list"}, 0,
+                      "no DEPOSIT.SEC in @DIR\naccount 0: Test Caller, 60 minute(s), 300 KByte(s)\n", "",
+                      BankBytes("Test Caller", 60, 300, 0, 0)},
+        DirectoryCase{"AccountInTheDirectory", {}, kTestCaller, 0, "", "", BankBytes("Test Caller", 60, 300, 0, 0)},
+        DirectoryCase{"SecondAccountOfOneNameRefused", {kTestCaller}, {"--dir", "@DIR", "account", "Test Caller", "5", "5"},
+                      65, "",
+                      "zgame-bank: DEPOSIT.DAT already has an account for \"Test Caller\" (account 0); none added\n",
+                      BankBytes("Test Caller", 60, 300, 0, 0)},
+        DirectoryCase{"OneNameButForCaseAndBlanksRefused",
+                      {{"--dir", "@DIR", "account", "Other", "1", "1"}, kTestCaller},
+                      {"--dir", "@DIR", "account", "TEST CALLER ", "5", "5"}, 65, "",
+                      "zgame-bank: DEPOSIT.DAT already has an account for \"TEST CALLER \" (account 1); none added\n",
+                      Cat({BankBytes("Other", 1, 1, 0, 0), BankBytes("Test Caller", 60, 300, 0, 0)})},
+        DirectoryCase{"AnotherNameAppended", {kTestCaller}, {"--dir", "@DIR", "account", "Test Callers", "5", "5"}, 0,
+                      "", "", Cat({BankBytes("Test Caller", 60, 300, 0, 0), BankBytes("Test Callers", 5, 5, 0, 0)})},
+        DirectoryCase{"MissingDirectoryIsPathNotFound", {}, {"--dir", "@DIR/none", "config"}, 3, "",
+                      "zgame-bank: run-time error 3: @DIR/none: No such file or directory\n", {}},
+        DirectoryCase{"Version", {}, {"--version"}, 0, std::string("zgame-bank ") + kZgameVersion + "\n", "", {}}),
+    [](const ::testing::TestParamInfo<DirectoryCase>& info) { return info.param.name; });
 
 }  // namespace

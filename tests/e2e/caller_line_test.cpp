@@ -38,6 +38,29 @@ class CallerLineE2e : public ::testing::Test {
   NodeDirectory node;
 };
 
+// Synchronet's socket mode: standard input and output are /dev/null and DOOR32.SYS line 2
+// names the descriptor of the caller's socket. The caller buys a ticket and quits there;
+// another hangs up there.
+TEST_F(CallerLineE2e, SocketNamedByDoor32) {
+  constexpr int kSocket = 7;
+  node.write("DOOR32.SYS", "2\r\n7\r\n38400\r\nTest BBS\r\n1\r\njohn doe\r\nJohnny\r\n20\r\n60\r\n1\r\n3\r\n");
+  const LineOptions handed{.binary = "", .doorSendBufferBytes = 0, .errorsOnLine = false, .handedDescriptor = kSocket};
+  {
+    CallerConnection caller(node.path(), {"--dropfile", "DOOR32.SYS"}, handed);
+    ASSERT_TRUE(caller.buyPick3AndQuit()) << caller.received();
+    EXPECT_EQ(caller.wait(), 0) << caller.errors();
+    EXPECT_NE(caller.received().find("Returning to the BBS"), std::string::npos);
+    EXPECT_EQ(node.read("TICKETS.DAT").size(), 57u);
+  }
+  {
+    CallerConnection caller(node.path(), {"--dropfile", "DOOR32.SYS"}, handed);
+    ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();
+    caller.hangUp();
+    EXPECT_EQ(caller.wait(), 5) << caller.errors();
+  }
+  EXPECT_EQ(node.read("TICKETS.DAT").size(), 57u);
+}
+
 TEST_F(CallerLineE2e, TypedAheadOfAHangUpBuysNothing) {
   CallerConnection caller(node.path());
   ASSERT_TRUE(caller.waitFor("Select:")) << caller.received();

@@ -32,9 +32,11 @@ class DoorSessionE2e : public ::testing::Test {
     node.write("USERDATA.DAT", AccountBytes("John Doe", 1, 2, 3, 4, 0, 0));
   }
 
+  // Every file but the door log, which every run appends to.
   std::map<std::string, std::string> files() const {
     std::map<std::string, std::string> contents;
     for (const auto& entry : std::filesystem::directory_iterator(node.path())) {
+      if (entry.path().filename() == "ZGAME.LOG") continue;
       contents[entry.path().filename().string()] = node.read(entry.path().filename().string());
     }
     return contents;

@@ -35,12 +35,19 @@ std::vector<char*> ArgumentVector(const std::string& binary, const std::vector<s
 }
 
 // Runs in the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void ExecZgame(const std::string& directory, std::vector<char*>& argv, int in, int out, int err) {
+// `line`, when given, is also put at descriptor `lineAt` and kept open.
+[[noreturn]] void ExecZgame(const std::string& directory, std::vector<char*>& argv, int in, int out, int err,
+                            int line = -1, int lineAt = -1) {
   if (chdir(directory.c_str()) != 0) _exit(126);
+  if (line >= 0) {
+    if (dup2(line, lineAt) < 0) _exit(126);
+  }
   dup2(in, 0);
   dup2(out, 1);
   dup2(err, 2);
-  for (int fd = 3; fd < 256; ++fd) close(fd);
+  for (int fd = 3; fd < 256; ++fd) {
+    if (fd != lineAt) close(fd);
+  }
   signal(SIGPIPE, SIG_DFL);
   execv(argv[0], argv.data());
   _exit(127);
@@ -159,7 +166,15 @@ CallerConnection::CallerConnection(const std::string& directory, const std::vect
   const std::string binary = options.binary.empty() ? std::string(ZGAME_BINARY) : options.binary;
   std::vector<char*> argv = ArgumentVector(binary, arguments);
   pid_ = fork();
-  if (pid_ == 0) ExecZgame(directory, argv, pair[1], pair[1], options.errorsOnLine ? pair[1] : err);
+  if (pid_ == 0) {
+    if (options.handedDescriptor >= 0) {
+      // The BBS's socket mode: nothing on the standard streams, the caller on a descriptor
+      // that DOOR32.SYS names.
+      const int nothing = open("/dev/null", O_RDWR);
+      ExecZgame(directory, argv, nothing, nothing, err, pair[1], options.handedDescriptor);
+    }
+    ExecZgame(directory, argv, pair[1], pair[1], options.errorsOnLine ? pair[1] : err);
+  }
   close(pair[1]);
   close(err);
   fd_ = pair[0];
@@ -225,6 +240,13 @@ bool CallerConnection::after(std::string_view marker, std::string_view keys, int
   if (!waitForNext(marker, timeoutMs)) return false;
   send(keys);
   return true;
+}
+
+bool CallerConnection::buyPick3AndQuit() {
+  return after("Select:", "p") && after("Select a game:", "a") && after("(d,w,m): ", "d") &&
+         after("1st number: ", "1") && after("2nd number: ", "2") && after("3rd number: ", "3") &&
+         after("Correct? [y,n]: ", "y") && after("Press ENTER to continue...", "\r") &&
+         after("Select a game:", "-") && after("Select:", "q");
 }
 
 void CallerConnection::hangUp() {

@@ -52,6 +52,9 @@ struct LineOptions {
   std::string binary;  // empty: the shipped zgame
   int doorSendBufferBytes = 0;
   bool errorsOnLine = false;
+  // 0 and above: standard input and output are /dev/null and the caller's socket is this
+  // descriptor, as a BBS's socket mode hands it over (DOOR32.SYS line 2 names it).
+  int handedDescriptor = -1;
 };
 
 // zgame with a caller on the far end of a socket pair (its stdin and stdout).
@@ -84,6 +87,9 @@ class CallerConnection {
   int wait(int timeoutMs = 20000);
   std::string errors() const;  // its standard error so far
   int pid() const { return pid_; }
+  // From the main menu: buys a daily Pick 3 ticket of 1, 2, 3 and quits the door; false
+  // when a prompt never came.
+  bool buyPick3AndQuit();
 
  private:
   void readAvailable(int timeoutMs);

@@ -127,10 +127,11 @@ TEST(CommandLineE2e, HelpVersionAndUsageTouchNoFile) {
   };
   NodeDirectory probe;
   const std::string usage = RunZgame(probe.path(), {"--help"}).output;
-  ASSERT_EQ(usage.rfind("Usage: zgame [--dir DIR] [--node N] [--dropfile FILE] [/P | /C]\n", 0), 0u) << usage;
+  ASSERT_EQ(usage.rfind("Usage: zgame [--dir DIR] [--node N] [--dropfile FILE] [--remote] [/P | /C]\n", 0), 0u) << usage;
   const Case cases[] = {
       {{"--help"}, 0, usage, ""},
       {{"/P", "--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
       {{"--version"}, 0, std::string("zgame ") + kZgameVersion + "\n", ""},
       {{"--word"}, 64, "", "zgame: unknown option --word\n" + usage},
       {{"/C", "--node", "0"}, 64, "", "zgame: option --node needs a number from 1 to 65535, not 0\n" + usage},

@@ -52,11 +52,13 @@ std::string WithClockDigitsOf(const std::string& actual, std::string expected) {
   return expected;
 }
 
-// Every file of the node directory by name.
+// Every file of the node directory by name, but the door log every run appends to.
 std::map<std::string, std::string> NodeFiles(const NodeDirectory& node) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(node.path()))
+  for (const auto& entry : std::filesystem::directory_iterator(node.path())) {
+    if (entry.path().filename() == "ZGAME.LOG") continue;
     files[entry.path().filename().string()] = node.read(entry.path().filename().string());
+  }
   return files;
 }
 
@@ -197,6 +199,7 @@ TEST(RoadOfATicket, FromSaleToPurge) {
                                    "   Winner: John Doe\r\n"
                                    "   Pot paid: 23 minutes and 230 KBytes\r\n");
   files["DRAW.ANS"] = files["DRAW.TXT"];
+  files["NIGHT.DAT"] = node.read("NIGHT.DAT");  // the draw's own tests decode it; no session touches it
   ExpectNodeFiles(node, files, "the draw");
 
   // The next call: the review credits both prizes and marks both tickets paid.
@@ -293,7 +296,14 @@ TEST(RoadOfATicket, FromSaleToPurge) {
   ExpectNodeFiles(node, files, "the KBytes transfer");
 
   // The next night: the purge drops both credited tickets; no raffle ticket was sold, so
-  // only the 19 digits are drawn.
+  // only the 19 digits are drawn. A night is drawn once, so the night record's year (bytes
+  // 5 and 6) goes back one, as a later day's run would find it.
+  Bytes night = node.readBytes("NIGHT.DAT");
+  ASSERT_GE(night.size(), 7u);
+  const int year = night[5] | (night[6] << 8);
+  night[5] = static_cast<uint8_t>(year - 1);
+  night[6] = static_cast<uint8_t>((year - 1) >> 8);
+  node.write("NIGHT.DAT", night);
   const RunResult nextDraw = DrawRun(node, "9 9 9  8 8 8  7 7 7  6 6 6 6 6  5 5 5 5 5");
   EXPECT_EQ(nextDraw.exitCode, 0) << nextDraw.errors;
   EXPECT_EQ(OutputLines(nextDraw.output), (std::vector<std::string>{"Please wait...Deleting Old Tickets...",
@@ -305,6 +315,8 @@ TEST(RoadOfATicket, FromSaleToPurge) {
                                    "Weekly Raffle - no tickets sold\r\n"
                                    "   0 tickets evaluated, no winners\r\n");
   files["DRAW.ANS"] = files["DRAW.TXT"];
+  EXPECT_NE(node.readBytes("NIGHT.DAT"), night) << "the next night is not recorded";
+  files["NIGHT.DAT"] = node.read("NIGHT.DAT");
   ExpectNodeFiles(node, files, "the next draw");
 }
 

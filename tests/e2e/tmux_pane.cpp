@@ -34,13 +34,13 @@ std::vector<std::string> Rows(const std::string& capture) {
   return rows;
 }
 
-TmuxPane::TmuxPane(const std::string& command) {
+TmuxPane::TmuxPane(const std::string& command, int columns, int rows) {
   std::string pattern = (std::filesystem::temp_directory_path() / "zgame-tmux-XXXXXX").string();
   if (mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
   socket_ = directory_ + "/socket";
   config_ = directory_ + "/tmux.conf";
   Shell("printf 'set -g status off\\nset -g default-terminal screen\\n' > " + Quoted(config_));
-  tmux("new-session -d -x 80 -y 25 " + Quoted(command));
+  tmux("new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " + Quoted(command));
 }
 
 TmuxPane::~TmuxPane() {
@@ -51,6 +51,10 @@ TmuxPane::~TmuxPane() {
 
 std::string TmuxPane::capture(bool withColours) {
   return tmux(withColours ? "capture-pane -p -e" : "capture-pane -p");
+}
+
+std::string TmuxPane::captureAll(bool withColours) {
+  return tmux(withColours ? "capture-pane -p -e -S -" : "capture-pane -p -S -");
 }
 
 void TmuxPane::keys(const std::string& names) { tmux("send-keys " + names); }

@@ -1,7 +1,7 @@
 #pragma once
-// A terminal for the door in the tests: one 80 x 25 tmux pane without a status bar, on a
-// tmux server of its own (its socket in a temporary directory), so no other tmux session
-// on the machine is touched.
+// A terminal for the door in the tests: one tmux pane (80 x 25 unless told otherwise)
+// without a status bar, on a tmux server of its own (its socket in a temporary directory),
+// so no other tmux session on the machine is touched.
 
 #include <functional>
 #include <string>
@@ -15,14 +15,16 @@ std::vector<std::string> Rows(const std::string& capture);
 
 class TmuxPane {
  public:
-  // Runs the shell command `command` in the pane.
-  explicit TmuxPane(const std::string& command);
+  // Runs the shell command `command` in the pane, of 80 x 25 unless told otherwise.
+  explicit TmuxPane(const std::string& command, int columns = 80, int rows = 25);
   ~TmuxPane();  // ends the server and the door with it
   TmuxPane(const TmuxPane&) = delete;
   TmuxPane& operator=(const TmuxPane&) = delete;
 
   // What the pane shows; with `withColours` its SGR sequences too (capture-pane -e).
   std::string capture(bool withColours = false);
+  // The pane's history above it too, from the first line the shell wrote.
+  std::string captureAll(bool withColours = false);
   void keys(const std::string& names);  // tmux key names: "Enter", "BSpace Up", "IC"
   void type(const std::string& text);   // literal text
   // Polls every 20 ms until `shows` holds for the pane's plain text; false after the timeout.

@@ -246,6 +246,13 @@ TEST_P(SerialLine, TelnetStrippedOnSocketOnly) {
   EXPECT_EQ(ReceiveAll(*driver_), GetParam() == LineKind::kSocket ? std::string("ab\xff") : typed);
 }
 
+// On telnet a 0xFF byte of the door's output is IAC: it goes doubled, as data.
+TEST_P(SerialLine, IacDoubledOnSocketOnly) {
+  for (const uint8_t byte : {uint8_t{'a'}, uint8_t{0xFF}, uint8_t{'b'}}) Call(*driver_, fossil::kTransmit, byte);
+  driver_->flush();
+  EXPECT_EQ(line_.callerReceives(), GetParam() == LineKind::kSocket ? std::string("a\xff\xff" "b") : std::string("a\xff" "b"));
+}
+
 // Cursor keys are no keys, and a lone escape is one.
 TEST_P(SerialLine, CursorKeysIgnored) {
   line_.callerTypes("\x1b[Ax\x1bOB");
@@ -300,6 +307,49 @@ TEST(SerialLineSocket, LoweringDtrShutsItDown) {
 }
 
 // A caller no longer reading is a lost carrier.
+// The socket a BBS names in DOOR32.SYS is the line when the standard streams carry nothing
+// (/dev/null): plain bytes both ways, the BBS's relay having done the telnet.
+TEST(SerialLineHanded, SocketServesWhenTheStreamsAreDead) {
+  signal(SIGPIPE, SIG_IGN);
+  const int nothing = open("/dev/null", O_RDWR);
+  Line line = Line::open(LineKind::kSocket);
+  SerialLineDriver driver(nothing, nothing);
+  ASSERT_TRUE(driver.takeHandedLine(line.doorIn));
+  ASSERT_EQ(Call(driver, fossil::kInitialise).ax, fossil::kPresent);
+
+  line.callerTypes("a\xff" "b");
+  EXPECT_EQ(ReceiveAll(driver), "a\xff" "b");
+  for (const uint8_t byte : {uint8_t{'c'}, uint8_t{0xFF}}) Call(driver, fossil::kTransmit, byte);
+  driver.flush();
+  EXPECT_EQ(line.callerReceives(), "c\xff");
+  EXPECT_TRUE(Carrier(driver));
+  line.callerHangsUp();
+  usleep(20000);
+  EXPECT_FALSE(Carrier(driver));
+  line.closeAll();
+  close(nothing);
+}
+
+// Where the standard streams carry a caller, they stay the line; a descriptor that is no
+// socket is never taken.
+TEST(SerialLineHanded, LiveStreamsOrNoSocketKeepTheStreams) {
+  const int nothing = open("/dev/null", O_RDWR);
+  Line pipes = Line::open(LineKind::kPipes);
+  Line socket = Line::open(LineKind::kSocket);
+  {
+    SerialLineDriver driver(pipes.doorIn, pipes.doorOut);
+    EXPECT_FALSE(driver.takeHandedLine(socket.doorIn));
+  }
+  {
+    SerialLineDriver driver(nothing, nothing);
+    EXPECT_FALSE(driver.takeHandedLine(pipes.doorIn));
+    EXPECT_FALSE(driver.takeHandedLine(-1));
+  }
+  pipes.closeAll();
+  socket.closeAll();
+  close(nothing);
+}
+
 TEST(SerialLinePipes, ClosedReaderIsLostCarrier) {
   signal(SIGPIPE, SIG_IGN);
   Line line = Line::open(LineKind::kPipes);

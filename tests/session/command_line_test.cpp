@@ -86,4 +86,27 @@ TEST(CommandLine, DropFileOrDorinfo) {
   EXPECT_EQ(DropFileOf(ParseCommandLine({"--node", "3", "--dropfile", "x/DOOR.SYS"})), "x/DOOR.SYS");
 }
 
+// -h is --help wherever it stands among the options; every other one-dash word is still
+// the mode argument it always was, and after "--" so is -h.
+TEST(CommandLine, DashHIsHelp) {
+  const Case cases[] = {
+      {{"-h"}, Action::kHelp, "", "", 0, ""},
+      {{"/C", "-h"}, Action::kHelp, "/C", "", 0, ""},
+      {{"--version", "-h"}, Action::kHelp, "", "", 0, ""},
+      {{"-h", "--dir", "/d"}, Action::kHelp, "", "", 0, "/d"},
+      {{"--", "-h"}, Action::kRun, "-h", "", 0, ""},
+      {{"-H"}, Action::kRun, "-H", "", 0, ""},
+      {{"-help"}, Action::kRun, "-help", "", 0, ""},
+      {{"--dropfile", "-h"}, Action::kRun, "", "-h", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const CommandLine line = ParseCommandLine(c.arguments);
+    EXPECT_EQ(line.action, c.action) << line.error;
+    EXPECT_EQ(line.mode, c.mode);
+    EXPECT_EQ(line.dropFile, c.dropFile);
+    EXPECT_EQ(line.directory, c.directory);
+  }
+}
+
 }  // namespace

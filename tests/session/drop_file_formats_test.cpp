@@ -92,7 +92,7 @@ TEST(DropFileFormats, Door32Fields) {
       {"a long name is cut to 35", With(sample, {{6, std::string(40, 'x')}}), {1, "X" + std::string(34, 'x'), true, 30, 55, 4}},
       {"emulation 0 is plain text", With(sample, {{10, "0"}}), {1, "John Doe", false, 30, 55, 4}},
       {"emulation 3 (RIP) is colour", With(sample, {{10, "3"}}), {1, "John Doe", true, 30, 55, 4}},
-      {"minutes keep their low 16 bits", With(sample, {{9, "70000"}}), {1, "John Doe", true, 30, 4464, 4}},
+      {"minutes above 16 bits (unlimited) are the most there are", With(sample, {{9, "99999"}}), {1, "John Doe", true, 30, 32767, 4}},
       {"text after a number is ignored", With(sample, {{8, " 100 sysop"}}), {1, "John Doe", true, 100, 55, 4}},
       {"an empty line is 0, not the next line's number", With(sample, {{8, ""}}), {1, "John Doe", true, 0, 55, 4}},
       {"no node line", FirstLines(sample, 10), {1, "John Doe", true, 30, 55, 0}},
@@ -115,11 +115,44 @@ TEST(DropFileFormats, DoorSysFields) {
       {"GR in lower case with a blank after it", With(sample, {{20, "gr "}}), {1, "Mary Ann Smith", true, 25, 46, 0}},
       {"a name with blanks after it", With(sample, {{10, "joe   "}}), {1, "Joe", true, 25, 46, 0}},
       {"an empty minutes line is 0", With(sample, {{19, ""}}), {1, "Mary Ann Smith", true, 25, 0, 0}},
+      {"minutes below 16 bits are the least", With(sample, {{19, "-99999"}}), {1, "Mary Ann Smith", true, 25, -32768, 0}},
       {"the original 31-line form", FirstLines(sample, 31), {1, "Mary Ann Smith", true, 25, 46, 0}},
       {"only 16 lines", FirstLines(sample, 16), {1, "Mary Ann Smith", false, 25, 0, 0}},
       {"only the port line", FirstLines(sample, 1), {1, "", false, 0, 0, 0}},
   };
   ExpectEachCase("DOOR.SYS", cases);
+}
+
+// A file the BBS did not write whole names the first line the door reads that it lacks;
+// DOOR32.SYS may lack its node line, which the command line gives as well.
+TEST(DropFileFormats, ShortFileNamesTheLineItLacks) {
+  struct Case {
+    const char* file;
+    size_t lines;
+    int lacked;
+    std::string field;
+  };
+  for (const Case& c : {Case{"DOOR32.SYS", 0, 1, "comm type"}, Case{"DOOR32.SYS", 2, 3, "baud rate"},
+                       Case{"DOOR32.SYS", 6, 7, "handle"}, Case{"DOOR32.SYS", 9, 10, "emulation"},
+                       Case{"DOOR32.SYS", 10, 0, ""}, Case{"DOOR32.SYS", 11, 0, ""},
+                       Case{"DOOR.SYS", 0, 1, "comm port"}, Case{"DOOR.SYS", 1, 10, "caller's name"},
+                       Case{"DOOR.SYS", 16, 19, "minutes left"}, Case{"DOOR.SYS", 19, 20, "graphics mode"},
+                       Case{"DOOR.SYS", 20, 0, ""}, Case{"DOOR.SYS", 31, 0, ""}}) {
+    for (const std::string lineEnd : {"\r\n", "\n"}) {
+      SCOPED_TRACE(std::string(c.file) + " of " + std::to_string(c.lines) + " lines" + (lineEnd == "\n" ? " (LF)" : ""));
+      TemporaryDirectory node;
+      Write(c.file, Joined(FirstLines(FixtureLines(c.file), c.lines), lineEnd));
+      const DropFile drop = ReadDropFile(c.file);
+      EXPECT_EQ(drop.lackedLine, c.lacked);
+      EXPECT_EQ(drop.lackedField, c.field);
+    }
+  }
+  // The last line needs no line end.
+  TemporaryDirectory node;
+  std::string noEnd = Joined(FirstLines(FixtureLines("DOOR32.SYS"), 10), "\r\n");
+  noEnd.resize(noEnd.size() - 2);
+  Write("DOOR32.SYS", noEnd);
+  EXPECT_EQ(ReadDropFile("DOOR32.SYS").lackedLine, 0);
 }
 
 // A number field that is not a number is run-time error 106, naming the file.

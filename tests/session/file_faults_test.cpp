@@ -62,7 +62,9 @@ void ExpectWholeRecords(const Node& node) {
       {"TICKETS.DAT", 57}, {"TEMPDEL!.DAT", 57}, {"USERDATA.DAT", 60}, {"DEPOSIT.DAT", 151}, {"BANKBOOK.DAT", 121},
       {"DEPOSIT.SEC", 61}, {"DEPOSIT.CFG", 304}, {"ZGAME.CFG", 118},  {"DORINFO1.DEF", 0},
       // The bulletin is replaced whole by a rename; its own tests show that.
-      {"DRAW.ANS", 0},     {"DRAW.TXT", 0},      {"DRAWANS!.TMP", 0},   {"DRAWTXT!.TMP", 0}};
+      {"DRAW.ANS", 0},     {"DRAW.TXT", 0},      {"DRAWANS!.TMP", 0},   {"DRAWTXT!.TMP", 0},
+      // So is the draw's night record, whose own tests decode it.
+      {"NIGHT.DAT", 0},    {"NIGHT!.TMP", 0}};
   for (const auto& [name, bytes] : node) {
     if (name == "GAMEDATA.DAT") {
       EXPECT_EQ(bytes.size(), 16u) << name;
@@ -263,9 +265,10 @@ Road NewAccount(const char* what, const Bytes& before) {
 // Tonight's draw: Daily Pick 3 "123" and the Weekly Raffle's only number 1000 win. Ann and
 // Bob play Pick 3, John Doe holds the raffle ticket, Gone's credited ticket is purged. The
 // purge replaces TICKETS.DAT in one rename; each winner is logged before its ticket is
-// settled and the period's counters start again last. Open window: a failure after a
-// winner's log line and before its ticket is written leaves it waiting, so the next run logs
-// it a second time; a settled winner never lacks its line.
+// settled and the period's counters start again last. A failure after a winner's log line
+// and before its ticket is written leaves it waiting; the next run finishes that night with
+// the same numbers and cuts the log back first, so no winner is logged twice, and a settled
+// winner never lacks its line.
 Road DrawRun() {
   const Bytes ann = TicketBytes("Ann", 1, 1, 0, 5, 50, "123");
   const Bytes gone = TicketBytes("Gone", 5, 1, 0, 5, 50, "123");
@@ -302,6 +305,11 @@ Road DrawRun() {
               EXPECT_TRUE(ticket == live[i].waiting || ticket == live[i].settled) << "ticket " << i;
               if (ticket == live[i].settled && live[i].logged != nullptr) {
                 EXPECT_NE(log.find(live[i].logged), std::string::npos) << "a settled winner without its line";
+              }
+            }
+            for (const Live& one : live) {
+              if (one.logged != nullptr) {
+                EXPECT_EQ(log.find(one.logged), log.rfind(one.logged)) << "logged twice";
               }
             }
             const Bytes& counters = FileOf(node, "GAMEDATA.DAT");
