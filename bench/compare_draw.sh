@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs two builds' draw runs (`zgame /P`, report to a file) on copies of one node and
 # compares everything they leave: the report, TICKETS.DAT, GAMEDATA.DAT, WINNERS.LOG (its
-# header's time of creation aside) and the bulletin, byte for byte.
+# header's time of creation aside) and the bulletin, byte for byte. NIGHT.DAT and ZGAME.LOG
+# hold the run's time (and the new TICKETS.DAT's identity), so they are left out.
 # With builds of zgame-scripted-random (built with the tests) both draw the same numbers,
 # which ZGAME_TEST_RANDOM lists: the two raffle tickets and then the digits of each game.
 # Usage: bench/compare_draw.sh path/to/old/zgame path/to/new/zgame [tickets]   (default 1,000,000)
@@ -25,6 +26,7 @@ for who in old new; do
   cp -r "$work/pristine" "$work/$who"
   (cd "$work/$who" && "$program" /P >REPORT.OUT 2>ERRORS.OUT)
   sed -i '1s/created at [0-9:]*/created at (time)/' "$work/$who/WINNERS.LOG"
+  rm -f "$work/$who/NIGHT.DAT" "$work/$who/ZGAME.LOG"
 done
 if diff -rq "$work/old" "$work/new"; then
   echo "same bytes: $(cd "$work/new" && ls | tr '\n' ' ')($(stat -c %s "$work/new/REPORT.OUT") bytes of report)"
