@@ -1,11 +1,13 @@
 // What the locks between nodes cost, with the built door on one door directory:
 //
-// 1. A purchase's time (from one "Ticket Sold." to the next, the caller answering each
-//    prompt as it arrives) with 8 nodes buying at once, as a ratio to one node alone.
+// 1. Sales with 1, 8 and 32 nodes buying at once, each caller answering every prompt as it
+//    arrives: tickets sold a second by all of them together, and a sale's latency (from the
+//    keys of a purchase to its "Ticket Sold.") at the median, the 99th percentile and the
+//    worst; throughput and latency also as ratios to one node alone.
 // 2. A draw run (`zgame /P`) over a TICKETS.DAT of many tickets while 8 nodes buy, as a
 //    ratio to the same draw run alone (medians of three).
 //
-// Usage: shared_node_bench [path/to/zgame] [purchases per node] [tickets for the draw]
+// Usage: shared_node_bench [path/to/zgame] [purchases per node of 8] [tickets for the draw]
 //        (defaults build/zgame, 200, 200000)
 
 #include <fcntl.h>
@@ -30,7 +32,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kNodes = 8;
+constexpr int kNodes = 8;      // buying during the draw
+constexpr int kMostNodes = 32;  // the most buying at once
 
 std::string Le32(int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
@@ -68,7 +71,7 @@ std::string DropFile(int node) { return "DORINFO" + std::to_string(node) + ".DEF
 // file per node. The ticket file and the configuration come from make_tickets.
 void WriteBankAndDropFiles(const std::string& dir) {
   std::string bank;
-  for (int node = 1; node <= kNodes; ++node) {
+  for (int node = 1; node <= kMostNodes; ++node) {
     std::string record(151, '\0');
     record.replace(0, 36, Counted(35, CallerName(node)));
     record.replace(40, 8, Le32(100000000) + Le32(100000000));
@@ -115,6 +118,8 @@ class Buyer {
   bool done() const { return done_; }
   long sold() const { return static_cast<long>(sales_.size()); }
   const std::vector<Clock::time_point>& sales() const { return sales_; }
+  const std::vector<double>& latencies() const { return latencies_; }
+  Clock::time_point firstPurchase() const { return firstPurchase_; }
 
   // Reads what arrived and answers: a Pick 3, a Super JackPOT and both raffles in turn.
   void readAndAnswer() {
@@ -135,10 +140,15 @@ class Buyer {
     while (true) {
       if (!started_ && take("Select:")) {
         started_ = true;
+        firstPurchase_ = Clock::now();
+        asked_ = firstPurchase_;
         send("p" + nextPurchase());
       } else if (started_ && take("Ticket Sold.")) {
-        sales_.push_back(Clock::now());
+        const Clock::time_point sold = Clock::now();
+        sales_.push_back(sold);
+        latencies_.push_back(std::chrono::duration<double>(sold - asked_).count());
         --left_;
+        asked_ = Clock::now();
         send(left_ > 0 ? "\r" + nextPurchase() : std::string("\r-q"));
       } else {
         break;
@@ -170,6 +180,9 @@ class Buyer {
   bool done_ = false;
   std::string received_;
   std::vector<Clock::time_point> sales_;
+  std::vector<double> latencies_;  // seconds
+  Clock::time_point firstPurchase_;
+  Clock::time_point asked_;
 };
 
 // Runs the buyers until `stop` says so or every one has finished.
@@ -190,30 +203,43 @@ void Serve(std::vector<std::unique_ptr<Buyer>>& buyers, Stop stop) {
   }
 }
 
-// Mean seconds between one sale and the next, over every buyer's sales.
-double MeanPurchaseSeconds(const std::vector<std::unique_ptr<Buyer>>& buyers) {
-  double total = 0;
-  long count = 0;
-  for (const auto& buyer : buyers) {
-    const auto& sales = buyer->sales();
-    for (size_t i = 1; i < sales.size(); ++i) {
-      total += std::chrono::duration<double>(sales[i] - sales[i - 1]).count();
-      ++count;
-    }
-  }
-  return count > 0 ? total / static_cast<double>(count) : 0;
+struct SalesFigures {
+  double perSecond = 0;  // tickets sold a second, all nodes together
+  double median = 0;     // a sale's latency, seconds
+  double p99 = 0;
+  double worst = 0;
+};
+
+double Quantile(std::vector<double> values, double q) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())))];
 }
 
-double PurchaseSeconds(const std::string& binary, const std::string& dir, int nodes, long purchases) {
+// Every node sells `purchases` tickets; the throughput counts from the first purchase's
+// keys to the last sale.
+SalesFigures Sell(const std::string& binary, const std::string& dir, int nodes, long purchases) {
   std::vector<std::unique_ptr<Buyer>> buyers;
   for (int node = 1; node <= nodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, dir, node, purchases));
   Serve(buyers, [] { return false; });
-  for (const auto& buyer : buyers)
+  std::vector<double> latencies;
+  Clock::time_point first = Clock::time_point::max();
+  Clock::time_point last = Clock::time_point::min();
+  for (const auto& buyer : buyers) {
     if (buyer->sold() != purchases) {
       std::fprintf(stderr, "node sold %ld of %ld tickets\n", buyer->sold(), purchases);
       std::exit(1);
     }
-  return MeanPurchaseSeconds(buyers);
+    latencies.insert(latencies.end(), buyer->latencies().begin(), buyer->latencies().end());
+    first = std::min(first, buyer->firstPurchase());
+    last = std::max(last, buyer->sales().back());
+  }
+  SalesFigures figures;
+  figures.perSecond = static_cast<double>(latencies.size()) / std::chrono::duration<double>(last - first).count();
+  figures.median = Quantile(latencies, 0.5);
+  figures.p99 = Quantile(latencies, 0.99);
+  figures.worst = Quantile(latencies, 1.0);
+  return figures;
 }
 
 // `zgame /P` on the door directory; its wall time in seconds.
@@ -269,13 +295,17 @@ int main(int argc, char** argv) {
   const std::string tickets = Read(dir + "/TICKETS.DAT");
   const std::string counters = Read(dir + "/GAMEDATA.DAT");
 
-  Write(dir + "/TICKETS.DAT", "");
-  const double alone = PurchaseSeconds(binary, dir, 1, purchases);
-  Write(dir + "/TICKETS.DAT", "");
-  const double together = PurchaseSeconds(binary, dir, kNodes, purchases);
-  std::printf("purchase, 1 node alone:     %.3f ms\n", alone * 1000);
-  std::printf("purchase, %d nodes at once:  %.3f ms  (ratio %.2f x alone)\n", kNodes, together * 1000,
-              together / alone);
+  std::printf("%-9s %12s %10s %10s %10s %14s %12s\n", "buyers", "tickets/s", "p50 ms", "p99 ms", "max ms",
+              "x 1 tickets/s", "x 1 p99");
+  SalesFigures one;
+  for (const int nodes : {1, kNodes, kMostNodes}) {
+    Write(dir + "/TICKETS.DAT", "");
+    // As many sales in all whatever the number of buyers, at least 20 each.
+    const SalesFigures figures = Sell(binary, dir, nodes, std::max(20L, purchases * kNodes / nodes));
+    if (nodes == 1) one = figures;
+    std::printf("%-9d %12.0f %10.3f %10.3f %10.3f %14.2f %12.2f\n", nodes, figures.perSecond, figures.median * 1000,
+                figures.p99 * 1000, figures.worst * 1000, figures.perSecond / one.perSecond, figures.p99 / one.p99);
+  }
 
   // The same tickets for every draw run, written while no door runs (this program takes no
   // lock); alone and busy in turn, three of each, and the median of each kind.

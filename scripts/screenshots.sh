@@ -17,9 +17,13 @@ out=$(cd "${2:-docs/screens}" && pwd)
 for program in zgame zgame-bank zgame-scripted-random; do
   [ -x "$build/$program" ] || { echo "screenshots: no $build/$program (configure with -DZGAME_TESTS=ON)" >&2; exit 1; }
 done
-for tool in ansilove faketime tmux iconv; do
+for tool in ansilove tmux iconv; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 done
+# libfaketime preloaded by hand rather than through the faketime wrapper: a wrapper that is
+# killed leaves its semaphore behind, and a later wrapper given the same process id fails.
+faketime_library=$(ls /usr/lib/*/faketime/libfaketime.so.1 2>/dev/null | head -n1)
+[ -n "$faketime_library" ] || { echo "screenshots: libfaketime is missing (scripts/install-deps.sh test)" >&2; exit 1; }
 
 work=$(mktemp -d)
 door_pid=""
@@ -34,7 +38,7 @@ fail() { echo "screenshots: $*" >&2; exit 1; }
 
 # A Friday evening; the clock runs on from there, so a call of a few seconds keeps its minute.
 export FAKETIME="@2026-12-18 20:00:00" FAKETIME_DONT_FAKE_MONOTONIC=1
-clocked() { faketime -f "$FAKETIME" "$@"; }
+clocked() { LD_PRELOAD="$faketime_library" "$@"; }
 # A sanitized build runs too: faketime's library is preloaded ahead of AddressSanitizer's.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
@@ -57,7 +61,7 @@ call_begin() {
   rm -f "$work/keys" "$work/line"
   mkfifo "$work/keys"
   : >"$work/line"
-  (cd "$node" && exec faketime -f "$FAKETIME" "$build/zgame" <"$work/keys" >"$work/line" 2>"$work/errors") &
+  (cd "$node" && LD_PRELOAD="$faketime_library" exec "$build/zgame" <"$work/keys" >"$work/line" 2>"$work/errors") &
   door_pid=$!
   exec {keys}>"$work/keys"
   seen=0
@@ -113,7 +117,7 @@ local_session() {
   sed -i 's/^COM1\r$/COM0\r/' "$node/DORINFO1.DEF"
   printf 'set -g status off\nset -g default-terminal screen\n' >"$work/tmux.conf"
   LC_ALL=C.UTF-8 tmux -S "$tmux_socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 \
-    "cd '$node' && FAKETIME='$FAKETIME' FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '$FAKETIME' '$build/zgame'"
+    "cd '$node' && FAKETIME='$FAKETIME' FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD='$faketime_library' '$build/zgame'"
   # The status line and the screen above it are both there before the picture is taken.
   until shown=$(LC_ALL=C.UTF-8 tmux -S "$tmux_socket" capture-pane -p) &&
     grep -qF -- "$marker" <<<"$shown" && grep -qF "Time Left:" <<<"$shown"; do

@@ -80,10 +80,7 @@ void WriteLocalAnsiLine(Platform& platform, std::string_view text) {
   WriteLocalAnsi(platform, Clip(std::string(text) + "\r\n"));
 }
 
-void WriteLocalPlainLine(LocalConsole& console, std::string_view text) {
-  console.writePlain(text);
-  console.writeLineEnd();
-}
+void WriteLocalPlainLine(LocalConsole& console, std::string_view text) { console.writePlainLine(text); }
 
 void WriteLocalAnsiChar(Platform& platform, uint8_t ch) {
   const char byte = static_cast<char>(ch);

@@ -26,9 +26,7 @@ void Add(std::vector<uint8_t>& entries, const BankbookEntry& entry) {
 }  // namespace
 
 void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex) {
-  RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
-  accounts.writeAt(recordIndex, Encode(account));
-  accounts.close();
+  RecordFile::Kept(kBankAccountsFile, BankAccountRecord::kSize).writeAt(recordIndex, Encode(account));
 }
 
 void CreateBankbookIfMissing() {

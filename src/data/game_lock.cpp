@@ -7,6 +7,7 @@
 #include "data/door_log.h"
 #include "data/intent_record.h"
 #include "data/lottery_files.h"
+#include "data/record_file.h"
 #include "platform/process_signals.h"
 #include "platform/program_end.h"
 #include "util/text.h"
@@ -39,17 +40,23 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   Lock(platform, file_, kGameLockByte, 1, talk, "the game lock");
   ProcessSignals::enterCriticalSection();
   held_ = true;
+  // Kept record files are checked against their names once in each hold, the leftover
+  // change's settling included.
+  RecordFile::KeepChecksFor(true);
   try {
     ResolveLeftoverChange(platform, talk);
   } catch (...) {
     held_ = false;
+    RecordFile::KeepChecksFor(false);
     ProcessSignals::leaveCriticalSection();
     throw;
   }
 }
 
 GameLock::~GameLock() {
-  if (held_) ProcessSignals::leaveCriticalSection();
+  if (!held_) return;
+  RecordFile::KeepChecksFor(false);
+  ProcessSignals::leaveCriticalSection();
 }
 
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)

@@ -18,18 +18,14 @@ void NumberRaffleTicket(TicketRecord& ticket, int32_t& sold, int32_t& nextNumber
 // The counters reach the disk before the ticket: a run that ends in between loses a raffle
 // number, never hands one out twice.
 void AppendTicket(TicketRecord& ticket, RaffleCounters& counters, bool* stored) {
-  if (!FileExists(kTicketsFile)) RecordFile::Create(kTicketsFile, TicketRecord::kSize).close();
+  RecordFile& tickets = RecordFile::Kept(kTicketsFile, TicketRecord::kSize, RecordFile::Missing::kCreate);
 
   NumberTicket(ticket, counters);
 
-  RecordFile countersFile = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
-  countersFile.writeAt(0, Encode(counters));
-  countersFile.close();
+  RecordFile::Kept(kCountersFile, RaffleCounters::kSize).writeAt(0, Encode(counters));
 
-  RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
   tickets.append(Encode(ticket));
   if (stored != nullptr) *stored = true;
-  tickets.close();
 }
 
 void NumberTicket(TicketRecord& ticket, RaffleCounters& counters) {
@@ -42,7 +38,5 @@ void NumberTicket(TicketRecord& ticket, RaffleCounters& counters) {
 }
 
 void SaveLotteryAccount(const LotteryAccount& account, int32_t recordIndex) {
-  RecordFile accounts = RecordFile::Open(kAccountsFile, LotteryAccount::kSize);
-  accounts.writeAt(recordIndex, Encode(account));
-  accounts.close();
+  RecordFile::Kept(kAccountsFile, LotteryAccount::kSize).writeAt(recordIndex, Encode(account));
 }

@@ -12,11 +12,10 @@ namespace {
 
 template <typename Record, typename Decode>
 Record LoadRecord(const char* fileName, int32_t recordIndex, Decode decode) {
-  RecordFile file = RecordFile::Open(fileName, Record::kSize);
+  RecordFile& file = RecordFile::Kept(fileName, Record::kSize);
   std::array<uint8_t, Record::kSize> bytes;
   file.seek(recordIndex);
   file.read(bytes);
-  file.close();
   return decode(std::span<const uint8_t, Record::kSize>(bytes));
 }
 
@@ -35,9 +34,7 @@ GameConfig LoadConfig() {
 RaffleCounters LoadCounters() { return LoadRecord<RaffleCounters>(kCountersFile, 0, DecodeRaffleCounters); }
 
 void SaveCounters(const RaffleCounters& counters) {
-  RecordFile file = RecordFile::Open(kCountersFile, RaffleCounters::kSize);
-  file.writeAt(0, Encode(counters));
-  file.close();
+  RecordFile::Kept(kCountersFile, RaffleCounters::kSize).writeAt(0, Encode(counters));
 }
 
 RaffleCounters LoadOrCreateCounters(bool justCreated) {

@@ -1,6 +1,10 @@
 #include "data/record_file.h"
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/program_end.h"
 
@@ -15,6 +19,53 @@ RecordFile RecordFile::OpenForReading(std::string_view dosName, std::size_t reco
 RecordFile RecordFile::Create(std::string_view dosName, std::size_t recordSize) {
   return RecordFile(DosFile(dosName, DosFile::Mode::kCreate), recordSize);
 }
+
+namespace {
+
+struct KeptFile {
+  std::string dosName;
+  std::string path;  // the name resolved when it was opened
+  uint64_t identity = 0;
+  RecordFile file;
+  uint64_t checkedInHold = 0;  // the hold of the game lock it was last checked in
+};
+
+// Holds of the game lock are numbered; 0 stands for none.
+uint64_t lastHold = 0;
+uint64_t currentHold = 0;
+
+// The few files a session keeps: GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, DEPOSIT.DAT.
+std::vector<std::unique_ptr<KeptFile>>& KeptFiles() {
+  static std::vector<std::unique_ptr<KeptFile>> files;
+  return files;
+}
+
+}  // namespace
+
+RecordFile& RecordFile::Kept(std::string_view dosName, std::size_t recordSize, Missing missing) {
+  auto& files = KeptFiles();
+  auto found = std::find_if(files.begin(), files.end(), [&](const auto& kept) {
+    return kept->dosName == dosName && kept->file.recordSize() == recordSize;
+  });
+  if (found != files.end()) {
+    KeptFile& kept = **found;
+    if (currentHold != 0 && kept.checkedInHold == currentHold) return kept.file;
+    // One stat: the name still leads to the descriptor's file.
+    if (PathIdentity(kept.path) == kept.identity) {
+      kept.checkedInHold = currentHold;
+      return kept.file;
+    }
+    files.erase(found);  // closes the old descriptor
+  }
+  if (missing == Missing::kCreate && !IsRegularFile(dosName)) Create(dosName, recordSize).close();
+  RecordFile file = Open(dosName, recordSize);
+  const uint64_t identity = file.identity();
+  files.push_back(std::make_unique<KeptFile>(KeptFile{std::string(dosName), ResolveDosName(dosName), identity,
+                                                      std::move(file), currentHold}));
+  return files.back()->file;
+}
+
+void RecordFile::KeepChecksFor(bool lockHeld) { currentHold = lockHeld ? ++lastHold : 0; }
 
 RecordFile RecordFile::CreateNew(std::string_view dosName, std::size_t recordSize) {
   return RecordFile(DosFile(dosName, DosFile::Mode::kCreateNew), recordSize);

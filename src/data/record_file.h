@@ -18,6 +18,20 @@ class RecordFile {
   static RecordFile OpenForReading(std::string_view dosName, std::size_t recordSize);
   // Created empty, or truncated when it exists.
   static RecordFile Create(std::string_view dosName, std::size_t recordSize);
+  // The file as Open() gives it, but kept open from one call to the next, so that a sale
+  // under the game lock reads and writes and resolves no name. Each call checks that the
+  // name still stands for the kept file (the draw replaces TICKETS.DAT by a rename; a
+  // sysop may restore a file; a file server may answer ESTALE) and opens it again when not:
+  // called under the lock, the file is the one the other nodes use. Stays valid until the
+  // next call for the same name.
+  // Missing::kCreate: a missing file is created empty first.
+  enum class Missing { kFails, kCreate };
+  static RecordFile& Kept(std::string_view dosName, std::size_t recordSize, Missing missing = Missing::kFails);
+  // No other node renames a node file while this one holds the game lock, so a kept file
+  // checked once in a hold is not checked again before the hold ends: the lock's holder
+  // says when it takes (true) and lets go of (false) the lock. A hold that itself renames
+  // over a kept file's name (the purge) uses that kept file no more before it ends.
+  static void KeepChecksFor(bool lockHeld);
   // A scratch file made anew (DosFile::Mode::kCreateNew).
   static RecordFile CreateNew(std::string_view dosName, std::size_t recordSize);
 

@@ -32,6 +32,26 @@ void LogWinner(Clock& clock, std::string_view line) {
   log.close();
 }
 
+void WinnersLog::add(std::string_view line) {
+  if (!file_.isOpen()) {
+    if (!FileExists(kWinnersLogFile)) CreateWithHeader(clock_);
+    file_ = DosFile(kWinnersLogFile, DosFile::Mode::kAppendText);
+  }
+  batch_ += Clip(line);
+  batch_ += "\r\n";
+}
+
+void WinnersLog::write() {
+  if (batch_.empty()) return;
+  file_.append(0, Bytes(batch_));
+  batch_.clear();
+}
+
+void WinnersLog::close() {
+  write();
+  if (file_.isOpen()) file_.close();
+}
+
 int64_t WinnersLogLength() {
   if (!FileExists(kWinnersLogFile)) return -1;
   DosFile log(kWinnersLogFile, DosFile::Mode::kReadOnly);

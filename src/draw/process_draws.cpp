@@ -76,7 +76,12 @@ bool IsWinner(GameKind kind, const StoredTicket& ticket, const WinningNumbers& d
   std::string_view numbers = ticket.numbers();
   while (!numbers.empty() && numbers.back() == ' ') numbers.remove_suffix(1);
   while (!numbers.empty() && numbers.front() == ' ') numbers.remove_prefix(1);
-  return numbers == drawn.digits[static_cast<uint8_t>(kind) - 1];
+  // At most five digits: compared here, not by a call.
+  const std::string& digits = drawn.digits[static_cast<uint8_t>(kind) - 1];
+  if (numbers.size() != digits.size()) return false;
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    if (numbers[i] != digits[i]) return false;
+  return true;
 }
 
 std::string WinnerLine(Clock& clock, GameKind kind, const TicketRecord& ticket) {
@@ -94,38 +99,44 @@ void PayRafflePot(TicketRecord& ticket, GameKind kind, const RaffleCounters& cou
   ticket.kbAmount = Wrap32(sold * price.kbCost + price.kbPrize);
 }
 
-// What a ticket's line takes from its kind, worked out once a run rather than per ticket.
-struct KindLine {
-  std::string middle;  // " - " and the game's name and " - "
-  bool drawnToday = false;
-};
-
 // A ticket's line, built in place: the longest (a 35-character owner, the longest game
-// name, five digits and "Not Processed Today.") is under 100 bytes.
+// name, five digits and "Not Processed Today.") is under 100 bytes. Its parts are copied by
+// copies of a fixed size, each a few moves rather than a call: a part reads a fixed reach
+// of bytes and counts only its own length, so the room past the longest line is kept free.
 class TicketLine {
  public:
-  void assign(std::string_view text) {
-    size_ = 0;
-    append(text);
+  static constexpr std::size_t kLongestReach = 40;
+
+  void clear() { size_ = 0; }
+  // `length` bytes of `text`, which has at least `Reach` readable bytes.
+  template <std::size_t Reach>
+  void appendWithin(const char* text, std::size_t length) {
+    static_assert(Reach <= kLongestReach);
+    std::memcpy(bytes_.data() + size_, text, Reach);
+    size_ += std::min(length, Reach);
   }
-  void append(std::string_view text) {
-    const std::size_t count = std::min(text.size(), bytes_.size() - size_);
-    std::memcpy(bytes_.data() + size_, text.data(), count);
-    size_ += count;
-  }
-  TicketLine& operator+=(std::string_view text) {
-    append(text);
-    return *this;
+  template <std::size_t N>
+  void appendLiteral(const char (&text)[N]) {
+    appendWithin<N - 1>(text, N - 1);
   }
   operator std::string_view() const { return {bytes_.data(), size_}; }
 
  private:
-  std::array<char, 128> bytes_;
+  static constexpr std::size_t kLongestLine = 100;
+  std::array<char, kLongestLine + kLongestReach> bytes_;
   std::size_t size_ = 0;
 };
 
+// What a ticket's line takes from its kind, worked out once a run rather than per ticket.
+struct KindLine {
+  static constexpr std::size_t kReach = 32;
+  std::array<char, kReach> middle{};  // " - " and the game's name and " - "
+  std::size_t middleLength = 0;
+  bool drawnToday = false;
+};
+
 // The line of one ticket is built in `line`, which the run reuses so that a ticket costs
-// no allocation.
+// no allocation. A block's winners are logged together, before the block goes to the file.
 struct Evaluation {
   Door& door;
   Clock& clock;  // the night's, which dates the winners
@@ -133,17 +144,27 @@ struct Evaluation {
   DrawTally& tally;
   std::array<KindLine, 8> kinds;  // by kind number, 1..7
   TicketLine line;
+  WinnersLog winners;
 };
 
 Evaluation StartEvaluation(Door& door, Clock& clock, const DateTime& today, const WinningNumbers& drawn,
                            DrawTally& tally) {
-  Evaluation run{door, clock, drawn, tally, {}, {}};
+  Evaluation run{door, clock, drawn, tally, {}, {}, WinnersLog(clock)};
   for (uint8_t number = 1; number <= 7; ++number) {
     const auto kind = static_cast<GameKind>(number);
-    run.kinds[number].middle = " - " + std::string(GameName(kind)) + " - ";
+    const std::string middle = " - " + std::string(GameName(kind)) + " - ";
+    KindLine& line = run.kinds[number];
+    line.middleLength = std::min(middle.size(), KindLine::kReach);
+    std::copy_n(middle.begin(), line.middleLength, line.middle.begin());
     run.kinds[number].drawnToday = IsDrawnToday(kind, door.config, today);
   }
   return run;
+}
+
+// The owner as stored: its field's whole reach lies inside the record.
+void AppendOwner(TicketLine& line, const StoredTicket& ticket) {
+  const std::string_view owner = ticket.owner();
+  line.appendWithin<kTicketOwnerCapacity>(owner.data(), owner.size());
 }
 
 // A ticket still waiting for its draw, settled in place in `slot`: shows its line, and when
@@ -153,36 +174,38 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   const StoredTicket ticket(slot);
   LocalConsole& console = run.door.platform.console;
   TicketLine& shown = run.line;
-  shown.assign(ticket.owner());
+  shown.clear();
+  AppendOwner(shown, ticket);
   if (!IsGameKind(ticket.kind())) {
-    shown += " - ";
+    shown.appendLiteral(" - ");
     console.writePlain(shown);  // nothing more, not even a line end
     return;
   }
   const auto kind = static_cast<GameKind>(ticket.kind());
   const KindLine& kindLine = run.kinds[ticket.kind()];
-  shown += kindLine.middle;
+  shown.appendWithin<KindLine::kReach>(kindLine.middle.data(), kindLine.middleLength);
   if (!IsRaffle(kind)) {
-    shown += ticket.numbers();
-    shown += " - ";
+    const std::string_view numbers = ticket.numbers();
+    shown.appendWithin<kTicketNumbersCapacity>(numbers.data(), numbers.size());
+    shown.appendLiteral(" - ");
   }
 
   if (!kindLine.drawnToday) {
-    shown += "Not Processed Today.";
-    WriteLocalPlainLine(console, shown);
+    shown.appendLiteral("Not Processed Today.");
+    console.writePlainLine(shown);
     return;
   }
   run.tally.countEvaluated(kind);
   if (!IsWinner(kind, ticket, run.drawn)) {
-    shown += "Loser.";
-    WriteLocalPlainLine(console, shown);
+    shown.appendLiteral("Loser.");
+    console.writePlainLine(shown);
     SettleInPlace(slot, TicketState::Losing);
     return;
   }
-  shown += "Winner!";
-  WriteLocalPlainLine(console, shown);
+  shown.appendLiteral("Winner!");
+  console.writePlainLine(shown);
   TicketRecord winner = DecodeTicket(slot);
-  LogWinner(run.clock, WinnerLine(run.clock, kind, winner));
+  run.winners.add(WinnerLine(run.clock, kind, winner));
   winner.state = static_cast<uint8_t>(TicketState::Winning);
   if (IsRaffle(kind)) PayRafflePot(winner, kind, run.door.counters, run.door.config);
   run.tally.countWinner(kind, winner);
@@ -197,13 +220,15 @@ void EvaluateBlock(Evaluation& run, std::span<uint8_t> block) {
     const auto slot = block.subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
     const StoredTicket stored(slot);
     if (stored.state() != static_cast<uint8_t>(TicketState::NotProcessed)) {
-      run.line.assign(stored.owner());
-      run.line += " - Already Processed.";
-      WriteLocalPlainLine(run.door.platform.console, run.line);
+      run.line.clear();
+      AppendOwner(run.line, stored);
+      run.line.appendLiteral(" - Already Processed.");
+      run.door.platform.console.writePlainLine(run.line);
       continue;
     }
     EvaluateTicket(run, slot);
   }
+  run.winners.write();
 }
 
 // The bulletin's view of tonight before any ticket is seen: the games drawn and their values.
@@ -293,6 +318,7 @@ DrawTally SettleNight(Door& door, NightRecord& night, TicketPurge& purge) {
   DrawTally tally = OpenTally(door, night.night, night.drawn);
   Evaluation run = StartEvaluation(door, clock, night.night, night.drawn, tally);
   tally.purged = purge.copy([&](std::span<uint8_t> block) { EvaluateBlock(run, block); }, night.ticketsDrawn);
+  run.winners.close();
   night.tally = tally;
   night.settledTickets = purge.newIdentity();
   night.phase = NightPhase::kSettled;

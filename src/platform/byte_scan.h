@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace byte_scan {
 
 inline constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -39,6 +43,24 @@ inline std::size_t FindByteBelow(std::string_view text, std::size_t from, uint8_
 
 // Every byte is printable ASCII (20h to 7Eh): its own UTF-8 and its own CP437 glyph.
 inline bool IsPrintableAscii(std::string_view text) {
+#ifdef __SSE2__
+  // Sixteen bytes a step, a line of a report in two or three: as signed bytes, printable
+  // ASCII is above 1Fh and below 7Fh, and every byte from 80h on is below zero.
+  if (text.size() >= 16) {
+    const __m128i belowBlank = _mm_set1_epi8(0x1F);
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const auto printable = [&](const char* bytes) {
+      const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+      const __m128i inside = _mm_and_si128(_mm_cmpgt_epi8(word, belowBlank), _mm_cmplt_epi8(word, del));
+      return _mm_movemask_epi8(inside) == 0xFFFF;
+    };
+    std::size_t at = 0;
+    for (; at + 16 <= text.size(); at += 16)
+      if (!printable(text.data() + at)) return false;
+    // The tail as the last sixteen bytes, overlapping what was already passed.
+    return at == text.size() || printable(text.data() + text.size() - 16);
+  }
+#endif
   // With each byte's high bit forced on, no subtraction borrows across bytes: a byte's high
   // bit stays on after taking 20h when its low seven bits are a blank or above, and after
   // taking 7Fh only when they are DEL.

@@ -432,6 +432,12 @@ uint64_t DosFile::identity() {
   return IdentityOf(status);
 }
 
+uint64_t PathIdentity(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
+  return IdentityOf(status);
+}
+
 bool AppendWholeLine(std::string_view dosName, std::string_view line) {
   const std::string path = ResolveDosName(dosName);
   int fd = -1;

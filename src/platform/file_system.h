@@ -87,6 +87,9 @@ class DosFile {
   std::unique_ptr<WriteBehind> writeBehind_;
 };
 
+// The identity (as DosFile::identity gives it) of the file at `path`, a name already
+// resolved; 0 when none is there or the answer is stale (ESTALE: replaced on a file server).
+uint64_t PathIdentity(const std::string& path);
 // The identity DosFile::identity() gives for the file of that name; 0 when there is none.
 // Not counted by the test hook.
 uint64_t FileIdentity(std::string_view dosName);

@@ -54,6 +54,11 @@ class LocalConsole {
   virtual void textBackground(int color) = 0;  // 0..7
   virtual void writePlain(std::string_view text) = 0;
   virtual void writeLineEnd() = 0;  // CR LF
+  // The same as writePlain(text) and then writeLineEnd(), which a console may do faster.
+  virtual void writePlainLine(std::string_view text) {
+    writePlain(text);
+    writeLineEnd();
+  }
 
   // DOS character output: the door's local copy, its escapes interpreted as ANSI.SYS would.
   virtual void writeAnsi(std::string_view text) = 0;

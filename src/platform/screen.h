@@ -66,6 +66,7 @@ class Screen {
   std::string rowTextTrimmed(int row) const;
 
   void setObserver(ScreenObserver* observer) { observer_ = observer; }
+  ScreenObserver* observer() const { return observer_; }
 
  private:
   uint8_t* glyphRow(int row) { return glyphs_.data() + physicalRow(row) * kColumns; }

@@ -3,8 +3,11 @@
 // local copy goes through the ANSI interpreter, a keyboard supplies keys and a display (if
 // any) paints the screen where the sysop can see it.
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,14 +28,24 @@ class Display {
   virtual void paint(const Screen& screen) = 0;  // bring the real output up to the screen
   virtual void setCursorShape(int /*startLine*/, int /*endLine*/) {}
   virtual void finish(const Screen& /*screen*/) {}  // the run ends: leave the terminal sane
+  // A display that logs each finished row may take a row straight, bypassing the screen:
+  // `glyphs` is printable ASCII without trailing blanks, as the row would read once finished.
+  virtual bool takesFinishedRows() const { return false; }
+  virtual void writeFinishedRow(std::string_view /*glyphs*/) {}
 };
 
 class ScreenConsole : public LocalConsole {
  public:
   ScreenConsole() = default;
 
-  Screen& screen() { return screen_; }
-  const Screen& screen() const { return screen_; }
+  Screen& screen() {
+    settle();
+    return screen_;
+  }
+  const Screen& screen() const {
+    settle();
+    return screen_;
+  }
   void setKeyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
   void setDisplay(Display* display);
   // Ctrl-Break: when the flag is set, the next console read or write ends the run (255).
@@ -42,10 +55,11 @@ class ScreenConsole : public LocalConsole {
   void moveCursor(int column, int row) override;
   int cursorColumn() override { return screen_.cursorColumn(); }
   int cursorRow() override { return screen_.cursorRow(); }
-  void textColor(int color) override { screen_.setForeground(color); }
-  void textBackground(int color) override { screen_.setBackground(color); }
+  void textColor(int color) override;
+  void textBackground(int color) override;
   void writePlain(std::string_view text) override;
   void writeLineEnd() override;
+  void writePlainLine(std::string_view text) override;
   void writeAnsi(std::string_view text) override;
   bool keyPressed() override;
   uint8_t readKey() override;
@@ -61,11 +75,26 @@ class ScreenConsole : public LocalConsole {
 
  private:
   void checkBreak();
+  // Puts the lines that went straight to the display onto the screen, as they would be.
+  // The screen with them is the same screen, so a const console may catch up too.
+  void settle() const;
 
-  Screen screen_;
+  // The lines that bypassed the screen, in a ring: only the last 25 can still show. While
+  // any are held, the screen lacks them, and its cursor is on a blank last row in column 1.
+  static constexpr std::size_t kHeldLines = Screen::kRows;
+  struct HeldLine {
+    std::array<char, Screen::kColumns> text;
+    std::size_t length = 0;
+  };
+  std::array<HeldLine, kHeldLines> held_;
+  mutable std::size_t heldCount_ = 0;  // lines since the last settle; only the last kHeldLines are kept
+  std::size_t heldNext_ = 0;
+
+  mutable Screen screen_;
   AnsiInterpreter ansi_{screen_};
   Keyboard* keyboard_ = nullptr;
   Display* display_ = nullptr;
+  bool rowsStraight_ = false;  // the display takes finished rows
   const std::atomic<bool>* breakFlag_ = nullptr;
   std::pair<int, int> cursorShape_{6, 7};
   std::vector<std::string> notes_;

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::size_t kWriteAfterBytes = 64 * 1024;
+constexpr std::size_t kWriteAfterBytes = 256 * 1024;
 // A row of 80 glyphs of three UTF-8 bytes each, and its line feed.
 constexpr std::size_t kLongestLine = Screen::kColumns * 3 + 1;
 
@@ -33,6 +33,13 @@ void TextStreamDisplay::finish(const Screen& screen) {
   finished_ = true;
   if (!screen.rowTextTrimmed(screen.cursorRow()).empty()) writeRow(screen.cursorRow());
   writePending();
+}
+
+void TextStreamDisplay::writeFinishedRow(std::string_view glyphs) {
+  char* out = std::copy(glyphs.begin(), glyphs.end(), pending_.data() + used_);
+  *out++ = '\n';
+  used_ = static_cast<std::size_t>(out - pending_.data());
+  if (used_ >= kWriteAfterBytes) writePending();
 }
 
 void TextStreamDisplay::writeRow(int row) {

@@ -4,6 +4,7 @@
 // without its trailing blanks.
 
 #include <cstddef>
+#include <string_view>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,8 @@ class TextStreamDisplay : public Display, public ScreenObserver {
   void paint(const Screen& screen) override;
   // Also writes the row the cursor is on, if it holds anything.
   void finish(const Screen& screen) override;
+  bool takesFinishedRows() const override { return true; }
+  void writeFinishedRow(std::string_view glyphs) override;
 
  private:
   void writeRow(int row);

@@ -18,6 +18,7 @@ class LoggedConsole : public LocalConsole {
   void textBackground(int color) override { console_.textBackground(color); }
   void writePlain(std::string_view text) override { console_.writePlain(text); }
   void writeLineEnd() override { console_.writeLineEnd(); }
+  void writePlainLine(std::string_view text) override { console_.writePlainLine(text); }
   void writeAnsi(std::string_view text) override { console_.writeAnsi(text); }
   bool keyPressed() override { return console_.keyPressed(); }
   uint8_t readKey() override { return console_.readKey(); }

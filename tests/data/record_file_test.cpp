@@ -127,3 +127,59 @@ TEST_F(RecordFileTest, ReadOnlyOpenNeverWrites) {
 }
 
 }  // namespace
+
+// --- a file kept open from one sale to the next ----------------------------------------
+
+// Kept files are read and written where Open() would read and write them, whatever became of
+// the name since the last call: the same file rewritten, another renamed over it (the
+// draw's purge), the name removed, or (when asked) missing and made.
+TEST_F(RecordFileTest, KeptFileFollowsItsName) {
+  WriteFileBytes("TICKETS.DAT", Records(2));
+  RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1));
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(2), Records(1)}));
+
+  WriteFileBytes("TEMPDEL!.DAT", Records(1));
+  ASSERT_EQ(rename("TEMPDEL!.DAT", "TICKETS.DAT"), 0);
+  EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(2)), 1) << "appended to the old file";
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(1), Records(2)}));
+
+  WriteFileBytes("TICKETS.DAT", Records(3));  // in place: the same file
+  std::vector<uint8_t> third(kSize);
+  RecordFile& kept = RecordFile::Kept("TICKETS.DAT", kSize);
+  kept.seek(2);
+  kept.read(third);
+  EXPECT_EQ(third, std::vector<uint8_t>(kSize, 'c'));
+
+  ASSERT_EQ(unlink("TICKETS.DAT"), 0);
+  EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Kept("TICKETS.DAT", kSize); }).code, 2);
+  RecordFile::Kept("TICKETS.DAT", kSize, RecordFile::Missing::kCreate).append(Records(1));
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Records(1));
+}
+
+// A name kept in one spelling follows a file restored under another.
+TEST_F(RecordFileTest, KeptFileFollowsARespelledName) {
+  WriteFileBytes("userdata.dat", Records(1));
+  RecordFile::Kept("USERDATA.DAT", kSize).writeAt(0, Records(1));
+  ASSERT_EQ(unlink("userdata.dat"), 0);
+  WriteFileBytes("UserData.Dat", Records(2));
+  RecordFile::Kept("USERDATA.DAT", kSize).writeAt(1, std::vector<uint8_t>(kSize, 'z'));
+  EXPECT_EQ(ReadFileBytes("UserData.Dat"), Cat({Records(1), std::vector<uint8_t>(kSize, 'z')}));
+}
+
+// Under the game lock a kept file is checked at its first use in the hold only; a rename
+// between two holds, or one made late in a hold, is seen in the next.
+TEST_F(RecordFileTest, KeptFileCheckedOnceAHold) {
+  WriteFileBytes("TICKETS.DAT", Records(1));
+  RecordFile::KeepChecksFor(true);
+  RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1));
+  RecordFile::KeepChecksFor(false);
+  WriteFileBytes("TEMPDEL!.DAT", Records(2));
+  ASSERT_EQ(rename("TEMPDEL!.DAT", "TICKETS.DAT"), 0);
+  RecordFile::KeepChecksFor(true);
+  EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 2);
+  WriteFileBytes("TEMPDEL!.DAT", Records(3));
+  ASSERT_EQ(rename("TEMPDEL!.DAT", "TICKETS.DAT"), 0);
+  RecordFile::KeepChecksFor(false);
+  EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 3);
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(3), Records(1)}));
+}

@@ -58,6 +58,12 @@ TEST(WholeAppends, FullDiskLeavesNoFragment) {
     AddBankbookEntry(clock, BankAccountOf("Test Caller", 25, 300), "Test Caller", "Transfer In 5 minute(s).");
   };
   const auto logWinner = [&](FakeClock& clock) { LogWinner(clock, line); };
+  const auto logBlockOfWinners = [&](FakeClock& clock) {
+    WinnersLog log(clock);
+    log.add(line);
+    log.add(line);
+    log.close();
+  };
 
   const Case cases[] = {
       {"a ticket", "TICKETS.DAT", true, ticket0, appendTicket,
@@ -68,6 +74,8 @@ TEST(WholeAppends, FullDiskLeavesNoFragment) {
       {"a winner line", "WINNERS.LOG", true, Text(oldLog), logWinner, Text(oldLog + line + "\r\n")},
       {"the first winner line with the header", "WINNERS.LOG", false, {}, logWinner,
        Text(kHeader + line + "\r\n")},
+      {"a draw's block of winner lines", "WINNERS.LOG", true, Text(oldLog), logBlockOfWinners,
+       Text(oldLog + line + "\r\n" + line + "\r\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

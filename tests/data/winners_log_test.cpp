@@ -63,4 +63,25 @@ TEST_F(LogWinnerTest, AppendsInAnySpelling) {
   EXPECT_FALSE(PathExists("WINNERS.LOG"));
 }
 
+// A draw run's log, opened once and written a block of lines at a time, reads as the same
+// lines logged one by one, the header made at the first line's moment.
+TEST_F(LogWinnerTest, RunLogWritesWhatLogWinnerWould) {
+  {
+    WinnersLog log(clock);
+    log.add("one");
+    clock.advance(3600 * 1000);
+    log.add("two ");
+    log.write();
+    log.add("");
+    log.close();
+  }
+  EXPECT_EQ(FileText("WINNERS.LOG"), "DAZIZevude v1.0 log file created at 09:05:03 on March 7, 1996\r\n" + kRuleLine +
+                                         "one\r\ntwo \r\n\r\n");
+  WinnersLog quiet(clock);
+  quiet.close();
+  EXPECT_EQ(FileText("WINNERS.LOG"), "DAZIZevude v1.0 log file created at 09:05:03 on March 7, 1996\r\n" + kRuleLine +
+                                         "one\r\ntwo \r\n\r\n")
+      << "a run without winners leaves the log alone";
+}
+
 }  // namespace

@@ -191,7 +191,7 @@ TEST_P(NightStopped, RerunFinishesItAsIfUninterrupted) {
         const Files& expected = !nextDay ? reference.tonight : kept ? reference.nextNight : reference.nextNightOnly;
         EXPECT_EQ(Differing(NodeFiles(), expected), kNone);
       }
-      EXPECT_GT(stops, 10);
+      EXPECT_GT(stops, 5);
     }
   }
 }
@@ -201,22 +201,24 @@ INSTANTIATE_TEST_SUITE_P(Logs, NightStopped, ::testing::ValuesIn(kLogCases),
 
 struct LogFailureCase {
   const char* name;
-  int winner;  // 1..7, in file order
+  // The operation on WINNERS.LOG that fails: its length is taken first (open, size, close),
+  // then the run opens it at its first winner, appends a block's winners in one write and
+  // closes it. For a full disk, the growing write that stops short.
+  int operation;
   FileFault fault;
 };
 
 class WinnersLogFails : public ::testing::TestWithParam<LogFailureCase> {};
 
-// WINNERS.LOG cannot be opened for a winner, or fills the disk in his line: the run ends,
-// and the rerun logs each winner once and pays every one of them.
+// WINNERS.LOG cannot be opened, written or closed for the night's winners, or fills the
+// disk in their lines: the run ends, and the rerun logs each winner once and pays every one
+// of them.
 TEST_P(WinnersLogFails, RerunLogsEachWinnerOnce) {
   const LogCase withLog = kLogCases[1];
   const Reference reference = Uninterrupted(withLog);
   TemporaryDirectory directory;
   SetUpNode(withLog);
-  // The log's length is taken first (open, size, close); then each winner opens, appends, closes.
-  const int nth = GetParam().fault == FileFault::kError ? 3 + 3 * (GetParam().winner - 1) + 1 : GetParam().winner;
-  FailFileOperationAfter(nth, GetParam().fault, "WINNERS.LOG");
+  FailFileOperationAfter(GetParam().operation, GetParam().fault, "WINNERS.LOG");
   const DrawnRun failed = DrawOn(7, kNight1);
   FailFileOperationAfter(0);
   EXPECT_TRUE(failed.crashed);
@@ -226,18 +228,12 @@ TEST_P(WinnersLogFails, RerunLogsEachWinnerOnce) {
   EXPECT_EQ(Differing(NodeFiles(), reference.tonight), kNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Winners, WinnersLogFails,
-    ::testing::Values(LogFailureCase{"OpenFirst", 1, FileFault::kError}, LogFailureCase{"OpenThird", 3, FileFault::kError},
-                      LogFailureCase{"OpenFifth", 5, FileFault::kError},
-                      LogFailureCase{"OpenWeeklyRaffle", 6, FileFault::kError},
-                      LogFailureCase{"OpenLast", 7, FileFault::kError},
-                      LogFailureCase{"DiskFullFirst", 1, FileFault::kShortWrite},
-                      LogFailureCase{"DiskFullSecond", 2, FileFault::kShortWrite},
-                      LogFailureCase{"DiskFullFourth", 4, FileFault::kShortWrite},
-                      LogFailureCase{"DiskFullWeeklyRaffle", 6, FileFault::kShortWrite},
-                      LogFailureCase{"DiskFullLast", 7, FileFault::kShortWrite}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Winners, WinnersLogFails,
+                         ::testing::Values(LogFailureCase{"OpenAtFirstWinner", 4, FileFault::kError},
+                                           LogFailureCase{"AppendTheBlock", 5, FileFault::kError},
+                                           LogFailureCase{"CloseAfterTheLast", 6, FileFault::kError},
+                                           LogFailureCase{"DiskFullInTheBlock", 1, FileFault::kShortWrite}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A ticket sold between a killed night and its rerun was bought after the numbers were
 // drawn: the rerun leaves it waiting for the next draw, even with the winning digits.

@@ -1,0 +1,179 @@
+// Lines that go straight to a log display, bypassing the screen, against the same lines put
+// on the screen and logged row by row: the log and the screen afterwards are the same.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/screen_console.h"
+#include "platform/text_stream_display.h"
+
+namespace {
+
+// The same display, made to take every row from the screen.
+class RowByRowDisplay : public TextStreamDisplay {
+ public:
+  using TextStreamDisplay::TextStreamDisplay;
+  bool takesFinishedRows() const override { return false; }
+};
+
+// One console writing to a log in a pipe.
+class LoggedRun {
+ public:
+  explicit LoggedRun(bool straight) {
+    if (pipe2(pipe_, O_NONBLOCK) != 0) ADD_FAILURE() << "no pipe";
+    fcntl(pipe_[1], F_SETPIPE_SZ, 1 << 20);
+    if (straight) {
+      display_ = std::make_unique<TextStreamDisplay>(pipe_[1], console.screen());
+    } else {
+      display_ = std::make_unique<RowByRowDisplay>(pipe_[1], console.screen());
+    }
+    console.setDisplay(display_.get());
+  }
+  ~LoggedRun() {
+    console.setDisplay(nullptr);
+    display_.reset();
+    close(pipe_[0]);
+    close(pipe_[1]);
+  }
+  // Everything logged so far, the run finished.
+  std::string log() {
+    console.finish();
+    std::string text;
+    char buffer[65536];
+    ssize_t count = 0;
+    while ((count = read(pipe_[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
+    return text;
+  }
+  std::vector<Screen::Cell> cells() {
+    std::vector<Screen::Cell> all;
+    for (int row = 1; row <= Screen::kRows; ++row)
+      for (int column = 1; column <= Screen::kColumns; ++column) all.push_back(console.screen().cell(column, row));
+    all.push_back({static_cast<uint8_t>(console.cursorColumn()), static_cast<uint8_t>(console.cursorRow())});
+    return all;
+  }
+
+  ScreenConsole console;
+
+ private:
+  int pipe_[2] = {-1, -1};
+  std::unique_ptr<TextStreamDisplay> display_;
+};
+
+std::vector<std::string> Numbered(int count, const std::string& stem) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) lines.push_back(stem + " " + std::to_string(i));
+  return lines;
+}
+
+struct Case {
+  const char* name;
+  // Writes to the console; `line` writes one line as the draw's report does.
+  std::function<void(ScreenConsole& console, const std::function<void(const std::string&)>& line)> run;
+};
+
+void Lines(const std::function<void(const std::string&)>& line, const std::vector<std::string>& lines) {
+  for (const std::string& text : lines) line(text);
+}
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"FewLines", [](auto&, auto& line) { Lines(line, Numbered(3, "Ann - Daily Pick 3 - 123 - Loser.")); }},
+      {"ScreensOfLines", [](auto&, auto& line) { Lines(line, Numbered(100, "Bob - Weekly Raffle - Winner!")); }},
+      {"TrailingBlanks", [](auto&, auto& line) { Lines(line, Numbered(40, "Cy   ")); line("   "); line(""); }},
+      {"WrapsAt80",
+       [](auto&, auto& line) {
+         Lines(line, Numbered(30, "x"));
+         line(std::string(79, 'a'));
+         line(std::string(80, 'b'));
+         line(std::string(81, 'c'));
+         line(std::string(200, 'd') + "   ");
+         Lines(line, Numbered(30, "y"));
+       }},
+      {"Controls",
+       [](auto&, auto& line) {
+         Lines(line, Numbered(30, "x"));
+         line("a\rb");
+         line("two\nrows");
+         line("back\b\bspace");
+         line("bell\a");
+         Lines(line, Numbered(30, "y"));
+       }},
+      {"Cp437",
+       [](auto&, auto& line) {
+         Lines(line, Numbered(30, "x"));
+         line("J\x81rgen M\x94ller - Daily Pick 3 - 123 - Loser.");
+         line("\x01\x02 Smiley \x03\x04\x7f");
+         Lines(line, Numbered(30, "y"));
+       }},
+      {"Colours",
+       [](ScreenConsole& console, auto& line) {
+         Lines(line, Numbered(30, "x"));
+         console.textColor(14);
+         console.textBackground(1);
+         Lines(line, Numbered(30, "yellow on blue  "));
+         console.textColor(7);
+         console.textBackground(0);
+         Lines(line, Numbered(30, "grey"));
+       }},
+      {"NotAtColumnOne",
+       [](ScreenConsole& console, auto& line) {
+         Lines(line, Numbered(30, "x"));
+         console.writePlain("Dot - ");
+         line("Eve - Daily Pick 3 - 555 - Loser.");
+         console.writePlain("Fay - ");
+         Lines(line, Numbered(30, "z"));
+       }},
+      {"OverOldRows",
+       [](ScreenConsole& console, auto& line) {
+         Lines(line, Numbered(5, "first"));
+         console.moveCursor(1, 25);
+         console.writePlain("left on the last row");
+         console.moveCursor(1, 25);
+         line("shorter");
+         Lines(line, Numbered(30, "x"));
+         console.moveCursor(20, 3);
+         line("in the middle");
+         console.moveCursor(1, 25);
+         line("last row again");
+         line("and on");
+       }},
+      {"AfterClear",
+       [](ScreenConsole& console, auto& line) {
+         Lines(line, Numbered(30, "x"));
+         console.clearScreen();
+         Lines(line, Numbered(26, "y"));
+         console.writeAnsi("\x1b[31mred\x1b[0m\r\n");
+         Lines(line, Numbered(2, "z"));
+       }},
+  };
+  return cases;
+}
+
+class StraightRows : public testing::TestWithParam<Case> {};
+
+TEST_P(StraightRows, SameLogAndScreenAsRowByRow) {
+  LoggedRun straight(true);
+  LoggedRun rowByRow(false);
+  GetParam().run(straight.console, [&](const std::string& text) { straight.console.writePlainLine(text); });
+  GetParam().run(rowByRow.console, [&](const std::string& text) {
+    rowByRow.console.writePlain(text);
+    rowByRow.console.writeLineEnd();
+  });
+  EXPECT_EQ(straight.cells(), rowByRow.cells());
+  const std::string log = rowByRow.log();
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(straight.log(), log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StraightRows, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
