@@ -11,20 +11,19 @@
 
 namespace {
 
-constexpr LockPatience kPatience{};
-
 // Nothing has been written when this is called: every critical section takes its lock
 // before its first write, so giving up leaves no change half made.
-[[noreturn]] void GiveUp(const LockTalk& talk, const std::string& what) {
+[[noreturn]] void GiveUp(const Platform& platform, const LockTalk& talk, const std::string& what) {
   LogEvent("gave up: " + what + " stayed locked by another node for " +
-           std::to_string(kPatience.giveUpAfterMilliseconds / 1000) + " seconds");
+           std::to_string(platform.lockPatience.giveUpAfterMilliseconds / 1000) + " seconds");
   if (talk.givingUp) talk.givingUp();
   throw ProgramEnd{exit_code::kLockTimeout, "lock wait"};
 }
 
 void Lock(Platform& platform, DosFile& file, int64_t start, int64_t length, const LockTalk& talk,
-          const std::string& what) {
-  if (!platform.locks.lock(file, start, length, kPatience, talk.pleaseWait)) GiveUp(talk, what);
+          const std::function<void()>& check, const std::string& what) {
+  const LockWait wait{platform.clock, platform.lockPatience, talk.pleaseWait, check};
+  if (!platform.locks.lock(file, start, length, wait)) GiveUp(platform, talk, what);
 }
 
 }  // namespace
@@ -34,13 +33,15 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   if (!exists && counters == Counters::kMustExist) return;
   file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
   created_ = !exists;
-  Lock(platform, file_, kGameLockByte, 1, talk, "the game lock");
+  Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
 }
 
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)
     : file_(kBankAccountsFile, DosFile::Mode::kOpenExisting) {
   constexpr auto kSize = static_cast<int64_t>(BankAccountRecord::kSize);
-  Lock(platform, file_, int64_t{recordIndex} * kSize, kSize, talk, "the caller's DEPOSIT.DAT record");
+  // Taken under the game lock, perhaps after a write (a price returned), so the session's
+  // checks wait for its next key: ending here could leave a change half made.
+  Lock(platform, file_, int64_t{recordIndex} * kSize, kSize, talk, nullptr, "the caller's DEPOSIT.DAT record");
 }
 
 LockTalk SysopLockTalk(LocalConsole& console) {
@@ -52,5 +53,6 @@ LockTalk SysopLockTalk(LocalConsole& console) {
         console.writeLineEnd();
         console.noteForSysop(line);
       },
+      nullptr,
   };
 }

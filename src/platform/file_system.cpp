@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_locks.h"
 #include "platform/program_end.h"
 #include "platform/write_behind.h"
 
@@ -115,20 +115,6 @@ struct flock Range(short type, int64_t start, int64_t length) {
   range.l_start = start;
   range.l_len = length;
   return range;  // l_pid stays 0, as open-file-description locks require
-}
-
-// The signal that interrupts a waiting F_OFD_SETLKW: it only wakes the call, and is aimed at
-// the waiting thread alone, so other threads of the process never see it.
-int LockWaitSignal() {
-  static const int kSignal = [] {
-    struct sigaction action {};
-    action.sa_handler = [](int) {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the wait must return with EINTR
-    sigaction(SIGRTMIN + 3, &action, nullptr);
-    return SIGRTMIN + 3;
-  }();
-  return kSignal;
 }
 
 bool EntryExists(const std::string& path) {
@@ -331,40 +317,22 @@ bool DosFile::tryLockRange(int64_t start, int64_t length) {
   return true;
 }
 
-// A blocking F_OFD_SETLKW, woken by a timer of this thread every few milliseconds once it
-// is due, so a wake-up that comes just before the call enters its wait only costs one more
-// tick, never the time limit.
+// Tries without blocking and sleeps between tries: a blocking F_OFD_SETLKW could only be
+// cut short by a signal, and network file systems mishandle an interrupted lock request.
 bool DosFile::waitLockRange(int64_t start, int64_t length, int milliseconds) {
   using Steady = std::chrono::steady_clock;
   const Steady::time_point due = Steady::now() + std::chrono::milliseconds(milliseconds);
-  sigevent event {};
-  event.sigev_notify = SIGEV_THREAD_ID;
-  event.sigev_signo = LockWaitSignal();
-  event._sigev_un._tid = gettid();
-  timer_t timer;
-  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) Fail(name_, Operation::kWrite);
-  itimerspec when {};
-  when.it_value.tv_sec = milliseconds / 1000;
-  when.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000 + 1;
-  when.it_interval.tv_nsec = 5 * 1000000;
-  timer_settime(timer, 0, &when, nullptr);
-  struct flock range = Range(F_WRLCK, start, length);
-  bool held = false;
-  int error = 0;
-  while (true) {
-    if (fcntl(fd_, F_OFD_SETLKW, &range) == 0) {
-      held = true;
-      break;
+  int pause = 0;
+  while (!tryLockRange(start, length)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Steady::now()).count();
+    if (left <= 0) return false;
+    pause = NextLockRetryPause(pause);
+    const int64_t sleep = std::min<int64_t>(pause, left);
+    timespec rest{0, static_cast<long>(sleep) * 1000000};
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }
-    if (errno != EINTR) {
-      error = errno;
-      break;
-    }
-    if (Steady::now() >= due) break;
   }
-  timer_delete(timer);
-  if (error != 0) Fail(name_, Operation::kWrite, error);
-  return held;
+  return true;
 }
 
 uint64_t DosFile::identity() {

@@ -167,8 +167,8 @@ struct DoorWithLocks {
 // Locks that another node never lets go: each wait tells once and runs out.
 class HeldElsewhere : public FileLocks {
  public:
-  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>& notice) override {
-    if (notice) notice();
+  bool lock(DosFile&, int64_t, int64_t, const LockWait& wait) override {
+    if (wait.notice) wait.notice();
     return false;
   }
 };
@@ -209,8 +209,8 @@ TEST(SharedFiles, SaleWithoutTheLock) {
 // Locks had only after a wait long enough to be told of, each one.
 class HadAfterAWait : public FileLocks {
  public:
-  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>& notice) override {
-    if (notice) notice();
+  bool lock(DosFile&, int64_t, int64_t, const LockWait& wait) override {
+    if (wait.notice) wait.notice();
     return true;
   }
 };
