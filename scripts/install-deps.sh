@@ -3,7 +3,8 @@
 #   install-deps.sh demo   build the door and run it (scripts/demo.sh)
 #   install-deps.sh test   everything scripts/test.sh needs: the tests, the local sessions in
 #                          tmux, the man page lint, the package, the screenshots and the
-#                          fuzz targets (clang with its libFuzzer runtime)
+#                          fuzz targets (clang with its libFuzzer runtime), the door on a
+#                          GlusterFS volume (run as root, with /dev/fuse)
 # One package a line, so lists from several changes merge.
 set -euo pipefail
 demo_packages=(
@@ -24,6 +25,8 @@ test_packages=(
   faketime
   clang
   libclang-rt-dev
+  glusterfs-server
+  glusterfs-client
 )
 case "${1:-}" in
   demo) packages=("${demo_packages[@]}") ;;
