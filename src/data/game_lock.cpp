@@ -34,6 +34,17 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
   created_ = !exists;
   Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
+  // Another node may have created the file, and not yet taken the lock to write its first
+  // record, between the look above and this lock: it is given a moment to do so. A file
+  // that stays empty is a damaged one, and its read fails as it always did.
+  constexpr int kCreatorTurns = 50;
+  constexpr int kCreatorTurnMilliseconds = 20;
+  for (int turn = 0; counters == Counters::kCreateWhenMissing && !created_ && turn < kCreatorTurns; ++turn) {
+    if (file_.size() != 0) break;
+    file_.unlockRange(kGameLockByte, 1);
+    platform.clock.pause(kCreatorTurnMilliseconds);
+    Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
+  }
 }
 
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)

@@ -34,6 +34,10 @@ class FileLocks {
   virtual bool lock(DosFile& file, int64_t start, int64_t length, const LockWait& wait) = 0;
 };
 
+// Where a range's waiting room lies: the same length this far past the range, beyond any
+// byte a record or another lock could reach. The waiter next in line holds it.
+inline constexpr int64_t kLockWaitingRoom = int64_t{1} << 42;
+
 // fcntl open-file-description locks: they hold between processes and between threads, and
 // closing another descriptor of the same file does not drop them.
 FileLocks& OpenFileDescriptionLocks();

@@ -317,6 +317,13 @@ bool DosFile::tryLockRange(int64_t start, int64_t length) {
   return true;
 }
 
+void DosFile::unlockRange(int64_t start, int64_t length) {
+  struct flock range = Range(F_UNLCK, start, length);
+  while (fcntl(fd_, F_OFD_SETLK, &range) != 0) {
+    if (errno != EINTR) Fail(name_, Operation::kWrite);
+  }
+}
+
 // Tries without blocking and sleeps between tries: a blocking F_OFD_SETLKW could only be
 // cut short by a signal, and network file systems mishandle an interrupted lock request.
 bool DosFile::waitLockRange(int64_t start, int64_t length, int milliseconds) {

@@ -64,6 +64,7 @@ class DosFile {
   // for up to `milliseconds`, with no signal; both return whether the lock is held.
   bool tryLockRange(int64_t start, int64_t length);
   bool waitLockRange(int64_t start, int64_t length, int milliseconds);
+  void unlockRange(int64_t start, int64_t length);  // lets go of a range this file holds
   // Which file this is: a rename over its name gives the name another identity.
   uint64_t identity();
 

@@ -274,6 +274,9 @@ int32_t CheckRaffle(const std::vector<Ticket>& tickets, int kind, bool drawnToni
     if (ticket.state == 1) ++pending;
   }
   if (periods > kDrawRuns) faults.push_back(name + " began " + std::to_string(periods) + " new periods");
+  // A last period with every ticket drawn and its one winner found was closed by a draw
+  // after its last sale (the buyers of raffle tickets finished first): nothing is open.
+  if (drawnTonight && expected != 1000 && pending == 0 && winners == 1) return 0;
   return expected - 1000;
 }
 
@@ -373,7 +376,12 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   const Bytes counters = door.readBytes("GAMEDATA.DAT");
   if (counters != CounterBytes(weeklyOpen, monthlyOpen, 1000 + weeklyOpen, 1000 + monthlyOpen))
     faults.push_back("GAMEDATA.DAT does not count the open raffle periods (" + std::to_string(weeklyOpen) + ", " +
-                     std::to_string(monthlyOpen) + ")");
+                     std::to_string(monthlyOpen) + "): it holds " +
+                     (counters.size() == 16 ? std::to_string(Le32At(Text(counters), 0)) + ", " +
+                                                  std::to_string(Le32At(Text(counters), 4)) + ", " +
+                                                  std::to_string(Le32At(Text(counters), 8)) + ", " +
+                                                  std::to_string(Le32At(Text(counters), 12))
+                                            : std::to_string(counters.size()) + " bytes"));
 
   // Every winner a draw found is logged once, and stays won until his review credits it.
   const std::string log = door.read("WINNERS.LOG");

@@ -19,9 +19,10 @@ class LockHolder {
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork");
     if (pid_ == 0) {
-      // Only async-signal-safe calls between fork and _exit.
-      close(ready[0]);
-      close(release_[1]);
+      // Only async-signal-safe calls between fork and _exit. Every other descriptor goes,
+      // so this child keeps no other holder's release pipe open.
+      for (int fd = 3; fd < 1024; ++fd)
+        if (fd != ready[1] && fd != release_[0]) close(fd);
       const int fd = open(path.c_str(), O_RDWR);
       struct flock range {};
       range.l_type = F_WRLCK;

@@ -33,6 +33,7 @@ int32_t Le32At(const Bytes& bytes, std::size_t offset) {
 // A caller on line on his own node: his own fake machine, sharing the door directory.
 struct Node {
   Node(const std::string& name, int32_t index) {
+    fake.clock.pauseInRealTime();  // the nodes wait for each other's locks in real time
     door.session.commPort = 1;
     door.session.callerName = name;
     door.session.minutesLeft = 60;

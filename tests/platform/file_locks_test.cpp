@@ -122,6 +122,24 @@ TEST_F(FileLocksTest, CheckEndsTheWait) {
   EXPECT_TRUE(waiter.tryLockRange(1000, 1));
 }
 
+// A waiter queues behind one already in line (holding the range's waiting room): the lock
+// let go during its wait is left to the first in line, and taken once the room is free.
+TEST_F(FileLocksTest, WaiterQueuesBehindTheFirstInLine) {
+  FakeClock fake;
+  DosFile waiter = open();
+  LockHolder holder("GAMEDATA.DAT", 1000, 1);
+  ASSERT_TRUE(holder.held());
+  {
+    LockHolder firstInLine("GAMEDATA.DAT", 1000 + kLockWaitingRoom, 1);
+    ASSERT_TRUE(firstInLine.held());
+    EXPECT_FALSE(locks.lock(waiter, 1000, 1, LockWait{fake, {20, 100}, [&] { holder.letGo(); }, {}}));
+  }
+  EXPECT_TRUE(locks.lock(waiter, 1000, 1, LockWait{fake, {20, 100}, {}, {}}));
+  // Had, it leaves the room to the next waiter.
+  LockHolder next("GAMEDATA.DAT", 1000 + kLockWaitingRoom, 1);
+  EXPECT_TRUE(next.held());
+}
+
 // DosFile's own timed wait retries too: a holder in another process keeps it out until
 // its time is up, and a free range is had at once.
 TEST_F(FileLocksTest, TimedWaitOfTheFile) {
