@@ -5,7 +5,7 @@
 
 namespace {
 
-enum class Option { kDropFile, kNode, kDirectory, kHelp, kVersion };
+enum class Option { kDropFile, kNode, kDirectory, kHelp, kVersion, kCheckShared };
 
 struct OptionName {
   std::string_view name;
@@ -16,6 +16,7 @@ struct OptionName {
 constexpr OptionName kOptions[] = {
     {"--dropfile", Option::kDropFile, true}, {"--node", Option::kNode, true},       {"--dir", Option::kDirectory, true},
     {"--help", Option::kHelp, false},        {"--version", Option::kVersion, false},
+    {"--check-shared", Option::kCheckShared, false},
 };
 
 const OptionName* FindOption(std::string_view name) {
@@ -52,6 +53,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool modeSeen = false;
   bool help = false;
   bool version = false;
+  bool checkShared = false;
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -98,18 +100,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       case Option::kVersion:
         version = true;
         break;
+      case Option::kCheckShared:
+        checkShared = true;
+        break;
     }
   }
   if (help) {
     line.action = CommandLine::Action::kHelp;
   } else if (version) {
     line.action = CommandLine::Action::kVersion;
+  } else if (checkShared) {
+    line.action = CommandLine::Action::kCheckShared;
   }
   return line;
 }
 
 std::string UsageText() {
   return "Usage: zgame [--dir DIR] [--node N] [--dropfile FILE] [/P | /C]\n"
+         "       zgame [--dir DIR] --check-shared\n"
          "       zgame --help | --version\n"
          "\n"
          "DAZIZevude lottery door. Without /P or /C it serves the caller the BBS hands over.\n"
@@ -121,6 +129,8 @@ std::string UsageText() {
          "                   is DORINFO<N>.DEF in the door directory\n"
          "  --dropfile FILE  the drop file the BBS wrote: DOOR32.SYS, DOOR.SYS or a\n"
          "                   DORINFO file, told apart by its name\n"
+         "  --check-shared   whether the door directory's file system holds the locks\n"
+         "                   and shows renamed files as the nodes need; exit 1 if not\n"
          "  --help           this text\n"
          "  --version        the version\n"
          "With --dir, --node or --dropfile every run logs its events in ZGAME.LOG in the\n"

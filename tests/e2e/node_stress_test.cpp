@@ -492,6 +492,12 @@ TEST(EightNodes, AHeldGameLockStallsNoOne) {
 TEST(TwoHosts, GlusterFsKeepsTheLotteryWhole) {
   GlusterVolume volume;
   if (!volume.whyNot().empty()) GTEST_SKIP() << "no GlusterFS volume: " << volume.whyNot();
+  // Each mount passes the door's own check.
+  for (const std::string& mount : volume.mounts()) {
+    const RunResult check = RunZgame(mount, {"--check-shared"}, "", 20000);
+    EXPECT_EQ(check.exitCode, 0) << check.output << check.errors;
+    EXPECT_NE(check.output.find("File system: fuse.glusterfs\n"), std::string::npos) << check.output;
+  }
   const Today today = LocalToday();
   StressRun run;
   run.mounts = volume.mounts();
