@@ -92,6 +92,12 @@ bool CutThisWriteShort() {
   return --operationsBeforeFailure == 0;
 }
 
+// The stale-descriptor hook's countdown, run for each size, read, write and identity.
+bool StaleThisTime() {
+  if (armedFault != FileFault::kStale || operationsBeforeFailure <= 0) return false;
+  return --operationsBeforeFailure == 0;
+}
+
 // Writes the bytes at the offset (at the end for a descriptor in append mode). Returns 0,
 // or the error that stopped it, part of the bytes perhaps written.
 int WriteAll(int fd, bool append, int64_t offset, std::span<const uint8_t> bytes) {
@@ -172,11 +178,26 @@ DosFile::DosFile(std::string_view dosName, Mode mode)
   if (mode == Mode::kCreate) flags = O_RDWR | O_CREAT | O_TRUNC;
   if (mode == Mode::kAppendText) flags = O_WRONLY | O_CREAT | O_APPEND;
   if (mode == Mode::kOpenOrCreate) flags = O_RDWR | O_CREAT;
+  reopenFlags_ = flags & ~(O_CREAT | O_TRUNC);
   const std::string path = ResolveDosName(dosName);
   do {
     fd_ = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) Fail(name_, Operation::kName);
+}
+
+bool DosFile::reopenStale() {
+  constexpr int kMostReopens = 3;
+  if (locked_ || writeBehind_ || ++staleReopens_ > kMostReopens) return false;
+  const std::string path = ResolveDosName(name_);
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), reopenFlags_ | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  ::close(fd_);
+  fd_ = fd;
+  return true;
 }
 
 DosFile::DosFile() = default;
@@ -185,6 +206,9 @@ DosFile::DosFile(DosFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       append_(other.append_),
       name_(std::move(other.name_)),
+      reopenFlags_(other.reopenFlags_),
+      locked_(other.locked_),
+      staleReopens_(other.staleReopens_),
       writeBehind_(std::move(other.writeBehind_)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
@@ -194,6 +218,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     append_ = other.append_;
     name_ = std::move(other.name_);
+    reopenFlags_ = other.reopenFlags_;
+    locked_ = other.locked_;
+    staleReopens_ = other.staleReopens_;
     writeBehind_ = std::move(other.writeBehind_);
   }
   return *this;
@@ -213,8 +240,17 @@ size_t DosFile::readAt(int64_t offset, std::span<uint8_t> buffer) {
   CountOperation(name_);
   size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<int64_t>(done));
+    ssize_t n = -1;
+    if (StaleThisTime()) {
+      errno = ESTALE;
+    } else {
+      n = pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<int64_t>(done));
+    }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == ESTALE && reopenStale()) {
+      done = 0;  // all of it from the file as it is now
+      continue;
+    }
     if (n < 0) Fail(name_, Operation::kRead);
     if (n == 0) break;  // end of file
     done += static_cast<size_t>(n);
@@ -224,7 +260,10 @@ size_t DosFile::readAt(int64_t offset, std::span<uint8_t> buffer) {
 
 int64_t DosFile::length() {
   struct stat status;
-  if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
+  while (StaleThisTime() ? (errno = ESTALE, true) : fstat(fd_, &status) != 0) {
+    if (errno == ESTALE && reopenStale()) continue;
+    Fail(name_, Operation::kRead);
+  }
   return status.st_size;
 }
 
@@ -237,7 +276,9 @@ int DosFile::write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengt
     const int error = WriteAll(fd_, append_, offset, bytes.first(kept));
     return error != 0 ? error : ENOSPC;
   }
-  const int error = WriteAll(fd_, append_, offset, bytes);
+  int error = StaleThisTime() ? ESTALE : WriteAll(fd_, append_, offset, bytes);
+  // A stale descriptor wrote nothing to the file the name holds now.
+  while (error == ESTALE && reopenStale()) error = WriteAll(fd_, append_, offset, bytes);
   if (error == 0 && writeBehind_) writeBehind_->wrote(bytes.size());
   return error;
 }
@@ -314,6 +355,7 @@ bool DosFile::tryLockRange(int64_t start, int64_t length) {
     if (errno == EAGAIN || errno == EACCES) return false;
     Fail(name_, Operation::kWrite);
   }
+  locked_ = true;
   return true;
 }
 
@@ -344,7 +386,10 @@ bool DosFile::waitLockRange(int64_t start, int64_t length, int milliseconds) {
 
 uint64_t DosFile::identity() {
   struct stat status;
-  if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
+  while (StaleThisTime() ? (errno = ESTALE, true) : fstat(fd_, &status) != 0) {
+    if (errno == ESTALE && reopenStale()) continue;
+    Fail(name_, Operation::kRead);
+  }
   return static_cast<uint64_t>(status.st_ino) ^ (static_cast<uint64_t>(status.st_dev) << 48);
 }
 

@@ -2,7 +2,9 @@
 // Files in the current directory under their DOS names. DOS names know no letter case: a
 // name resolves to the file whose name matches exactly, else to one matching ignoring case,
 // else (for a file about to be created) to the upper-case name. Every failure throws
-// RunTimeError with the DOS error number that fits the system error.
+// RunTimeError with the DOS error number that fits the system error. A descriptor that a
+// network file system calls stale (another host renamed a new file over the name) is
+// opened again by its name, and the operation done on the file as it is now.
 
 #include <cstddef>
 #include <cstdint>
@@ -74,10 +76,17 @@ class DosFile {
   int write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore);
 
   void stopWriteBehind();
+  // After ESTALE: opens the name again, which now holds the file that replaced this one.
+  // False where that would lose something: a lock held, a write-behind under way, too many
+  // tries.
+  bool reopenStale();
 
   int fd_ = -1;
   bool append_ = false;
   std::string name_;
+  int reopenFlags_ = 0;
+  bool locked_ = false;
+  int staleReopens_ = 0;
   std::unique_ptr<WriteBehind> writeBehind_;
 };
 
@@ -99,6 +108,9 @@ enum class FileFault {
   // The nth write from now that grows the file stops halfway through its new bytes and
   // fails with "No space left on device", as on a full disk; only such writes count.
   kShortWrite,
+  // The nth size, read, write or identity from now finds its descriptor stale (ESTALE), as
+  // on a network file system after another host renamed a new file over the name.
+  kStale,
 };
 void FailFileOperationAfter(int operations, FileFault fault = FileFault::kError);
 // True while the armed fault has not fired yet: the run did fewer operations than the count.
