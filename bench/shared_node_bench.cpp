@@ -4,6 +4,8 @@
 //    prompt as it arrives) with 8 nodes buying at once, as a ratio to one node alone.
 // 2. A draw run (`zgame /P`) over a TICKETS.DAT of many tickets while 8 nodes buy, as a
 //    ratio to the same draw run alone (medians of three).
+// 3. Tickets sold a second by 1, 8 and 32 nodes buying at once, each a ratio to one node,
+//    and the 99th percentile of a purchase's time.
 //
 // Usage: shared_node_bench [path/to/zgame] [purchases per node] [tickets for the draw]
 //        (defaults build/zgame, 200, 200000)
@@ -31,6 +33,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kNodes = 8;
+constexpr int kMostNodes = 32;  // the throughput figures' largest crowd
 
 std::string Le32(int32_t value) {
   const auto bits = static_cast<uint32_t>(value);
@@ -68,7 +71,7 @@ std::string DropFile(int node) { return "DORINFO" + std::to_string(node) + ".DEF
 // file per node. The ticket file and the configuration come from make_tickets.
 void WriteBankAndDropFiles(const std::string& dir) {
   std::string bank;
-  for (int node = 1; node <= kNodes; ++node) {
+  for (int node = 1; node <= kMostNodes; ++node) {
     std::string record(151, '\0');
     record.replace(0, 36, Counted(35, CallerName(node)));
     record.replace(40, 8, Le32(100000000) + Le32(100000000));
@@ -204,7 +207,9 @@ double MeanPurchaseSeconds(const std::vector<std::unique_ptr<Buyer>>& buyers) {
   return count > 0 ? total / static_cast<double>(count) : 0;
 }
 
-double PurchaseSeconds(const std::string& binary, const std::string& dir, int nodes, long purchases) {
+// Every buyer's purchases, each sold on its own node; exits when one falls short.
+std::vector<std::unique_ptr<Buyer>> Purchases(const std::string& binary, const std::string& dir, int nodes,
+                                              long purchases) {
   std::vector<std::unique_ptr<Buyer>> buyers;
   for (int node = 1; node <= nodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, dir, node, purchases));
   Serve(buyers, [] { return false; });
@@ -213,7 +218,35 @@ double PurchaseSeconds(const std::string& binary, const std::string& dir, int no
       std::fprintf(stderr, "node sold %ld of %ld tickets\n", buyer->sold(), purchases);
       std::exit(1);
     }
-  return MeanPurchaseSeconds(buyers);
+  return buyers;
+}
+
+double PurchaseSeconds(const std::string& binary, const std::string& dir, int nodes, long purchases) {
+  return MeanPurchaseSeconds(Purchases(binary, dir, nodes, purchases));
+}
+
+struct Throughput {
+  double ticketsPerSecond;
+  double p99Milliseconds;  // of the time between one sale of a node and its next
+};
+
+// From the first sale on any node to the last, so the doors' start-up is not counted.
+Throughput MeasureThroughput(const std::string& binary, const std::string& dir, int nodes, long purchases) {
+  const auto buyers = Purchases(binary, dir, nodes, purchases);
+  Clock::time_point first = Clock::time_point::max();
+  Clock::time_point last = Clock::time_point::min();
+  std::vector<double> gaps;
+  long sold = 0;
+  for (const auto& buyer : buyers) {
+    const auto& sales = buyer->sales();
+    first = std::min(first, sales.front());
+    last = std::max(last, sales.back());
+    for (size_t i = 1; i < sales.size(); ++i) gaps.push_back(std::chrono::duration<double>(sales[i] - sales[i - 1]).count());
+    sold += buyer->sold();
+  }
+  std::sort(gaps.begin(), gaps.end());
+  const double span = std::chrono::duration<double>(last - first).count();
+  return {static_cast<double>(sold - 1) / span, gaps[gaps.size() * 99 / 100] * 1000};
 }
 
 // `zgame /P` on the door directory; its wall time in seconds.
@@ -301,6 +334,16 @@ int main(int argc, char** argv) {
   std::printf("draw run (%s tickets), alone:          %.3f s\n", ticketCount.c_str(), drawAlone);
   std::printf("draw run, %d nodes buying meanwhile:    %.3f s  (ratio %.2f x alone; %ld tickets sold a run)\n", kNodes,
               drawBusy, drawBusy / drawAlone, soldDuringDraw);
+
+  Throughput one{};
+  for (const int nodes : {1, kNodes, kMostNodes}) {
+    Write(dir + "/TICKETS.DAT", "");
+    Write(dir + "/GAMEDATA.DAT", counters);
+    const Throughput measured = MeasureThroughput(binary, dir, nodes, purchases);
+    if (nodes == 1) one = measured;
+    std::printf("%2d nodes buying: %7.0f tickets a second (ratio %.2f x one node), p99 of a purchase %.2f ms\n", nodes,
+                measured.ticketsPerSecond, measured.ticketsPerSecond / one.ticketsPerSecond, measured.p99Milliseconds);
+  }
   std::filesystem::remove_all(dir);
   return 0;
 }
