@@ -3,8 +3,9 @@
 #   install-deps.sh demo   build the door and run it (scripts/demo.sh)
 #   install-deps.sh test   everything scripts/test.sh needs: the tests, the local sessions in
 #                          tmux, the man page lint, the package (lintian, systemd-analyze),
-#                          the screenshots and the fuzz targets (clang with its libFuzzer
-#                          runtime)
+#                          the screenshots, the fuzz targets (clang with its libFuzzer
+#                          runtime) and the door on a GlusterFS volume (run as root, with
+#                          /dev/fuse)
 # One package a line, so lists from several changes merge.
 set -euo pipefail
 demo_packages=(
@@ -28,7 +29,8 @@ test_packages=(
   strace
   clang
   libclang-rt-dev
-  strace
+  glusterfs-server
+  glusterfs-client
 )
 case "${1:-}" in
   demo) packages=("${demo_packages[@]}") ;;

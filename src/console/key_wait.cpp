@@ -49,6 +49,14 @@ bool ActOnSysopKey(Caller& caller, uint8_t scanCode) {
   }
 }
 
+void EndWhenCarrierLost(Caller& caller) {
+  const uint8_t port = caller.session.commPort;
+  if (!FossilCarrier(caller.platform, port) && port != 0) {
+    SendLine(caller, "\x1b[33;1mCARRIER LOST!\x1b[0m");
+    throw ProgramEnd{exit_code::kCarrierLost, "carrier lost"};
+  }
+}
+
 // One pass of the wait; true when it delivered a key.
 bool WaitPass(Caller& caller) {
   Platform& platform = caller.platform;
@@ -58,10 +66,7 @@ bool WaitPass(Caller& caller) {
 
   MinuteTick(caller);
 
-  if (!FossilCarrier(platform, port) && port != 0) {
-    SendLine(caller, "\x1b[33;1mCARRIER LOST!\x1b[0m");
-    throw ProgramEnd{exit_code::kCarrierLost, "carrier lost"};
-  }
+  EndWhenCarrierLost(caller);
 
   if (FossilCharReady(platform, port) && port != 0) {
     session.lastKey = FossilReceiveChar(platform, port);
@@ -101,6 +106,13 @@ void WaitKey(Caller& caller) {
   // The screen that follows may wait on a caller who does not read: the time limit holds
   // there too.
   caller.platform.fossil.sessionEndsBy(TimeLimitDeadline(caller));
+}
+
+void WatchSessionWithoutKeys(Caller& caller) {
+  MinuteTick(caller);
+  EndWhenCarrierLost(caller);
+  LocalConsole& console = caller.platform.console;
+  if (console.keyPressed() && console.readKey() == 0) ActOnSysopKey(caller, console.readKey());
 }
 
 // The session clock runs by changes of the clock's minute, seen only while waiting.

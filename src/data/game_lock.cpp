@@ -14,20 +14,19 @@
 
 namespace {
 
-constexpr LockPatience kPatience{};
-
 // Nothing has been written when this is called: every critical section takes its lock
 // before its first write, so giving up leaves no change half made.
-[[noreturn]] void GiveUp(const LockTalk& talk, const std::string& what) {
+[[noreturn]] void GiveUp(const Platform& platform, const LockTalk& talk, const std::string& what) {
   LogEvent("gave up: " + what + " stayed locked by another node for " +
-           std::to_string(kPatience.giveUpAfterMilliseconds / 1000) + " seconds");
+           std::to_string(platform.lockPatience.giveUpAfterMilliseconds / 1000) + " seconds");
   if (talk.givingUp) talk.givingUp();
   throw ProgramEnd{exit_code::kLockTimeout, "lock wait"};
 }
 
 void Lock(Platform& platform, DosFile& file, int64_t start, int64_t length, const LockTalk& talk,
-          const std::string& what) {
-  if (!platform.locks.lock(file, start, length, kPatience, talk.pleaseWait)) GiveUp(talk, what);
+          const std::function<void()>& check, const std::string& what) {
+  const LockWait wait{platform.clock, platform.lockPatience, talk.pleaseWait, check};
+  if (!platform.locks.lock(file, start, length, wait)) GiveUp(platform, talk, what);
 }
 
 }  // namespace
@@ -37,7 +36,18 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   if (!exists && counters == Counters::kMustExist) return;
   file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
   created_ = !exists;
-  Lock(platform, file_, kGameLockByte, 1, talk, "the game lock");
+  Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
+  // Another node may have created the file, and not yet taken the lock to write its first
+  // record, between the look above and this lock: it is given a moment to do so. A file
+  // that stays empty is a damaged one, and its read fails as it always did.
+  constexpr int kCreatorTurns = 50;
+  constexpr int kCreatorTurnMilliseconds = 20;
+  for (int turn = 0; counters == Counters::kCreateWhenMissing && !created_ && turn < kCreatorTurns; ++turn) {
+    if (file_.size() != 0) break;
+    file_.unlockRange(kGameLockByte, 1);
+    platform.clock.pause(kCreatorTurnMilliseconds);
+    Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
+  }
   ProcessSignals::enterCriticalSection();
   held_ = true;
   // Kept record files are checked against their names once in each hold, the leftover
@@ -62,7 +72,9 @@ GameLock::~GameLock() {
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)
     : file_(kBankAccountsFile, DosFile::Mode::kOpenExisting) {
   constexpr auto kSize = static_cast<int64_t>(BankAccountRecord::kSize);
-  Lock(platform, file_, int64_t{recordIndex} * kSize, kSize, talk, "the caller's DEPOSIT.DAT record");
+  // Taken under the game lock, perhaps after a write (a price returned), so the session's
+  // checks wait for its next key: ending here could leave a change half made.
+  Lock(platform, file_, int64_t{recordIndex} * kSize, kSize, talk, nullptr, "the caller's DEPOSIT.DAT record");
 }
 
 LockTalk SysopLockTalk(LocalConsole& console) {
@@ -74,5 +86,6 @@ LockTalk SysopLockTalk(LocalConsole& console) {
         console.writeLineEnd();
         console.noteForSysop(line);
       },
+      nullptr,
   };
 }

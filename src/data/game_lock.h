@@ -14,6 +14,9 @@
 struct LockTalk {
   std::function<void()> pleaseWait;  // once, after half a second of waiting
   std::function<void()> givingUp;    // the run then ends with exit_code::kLockTimeout
+  // Between two tries of the game lock: the session's own watch (carrier, time, the sysop's
+  // keys), which may end the run; nothing of the section is written yet.
+  std::function<void()> whileWaiting;
 };
 
 // The byte of GAMEDATA.DAT that the game lock covers: far past the file's end, so the lock

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/door_output.h"
+#include "console/key_wait.h"
 #include "door.h"
 
 namespace {
@@ -26,5 +27,6 @@ LockTalk CallerLockTalk(Door& door) {
         if (!std::exchange(*told, true)) SendNow(door, "Please wait...");
       },
       [&door] { SendNow(door, "The lottery is busy on another node.  Please try again later."); },
+      [&door] { WatchSessionWithoutKeys(door); },
   };
 }

@@ -6,5 +6,6 @@
 struct Door;
 
 // "Please wait..." once after half a second, however many locks the section waits for; a
-// plain line before a run that waited a minute ends.
+// plain line before a run that waited a minute ends. While it waits, the session's carrier,
+// time and sysop keys are watched as in a key wait.
 LockTalk CallerLockTalk(Door& door);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+class Clock;
 class DosFile;
 
 // How long a lock is waited for: `notice` is called once when the wait passes the first
@@ -15,15 +16,32 @@ struct LockPatience {
   int giveUpAfterMilliseconds = 60000;
 };
 
+// What a wait for a lock does besides waiting. The wait tries the lock without blocking and
+// sleeps on `clock` between tries, so no signal ever has to interrupt a lock call (network
+// file systems mishandle an interrupted lock request).
+struct LockWait {
+  Clock& clock;  // measures the wait and sleeps between tries
+  LockPatience patience;
+  std::function<void()> notice;  // once, when the wait passes patience's first limit
+  std::function<void()> check;   // between tries; may end the run (the caller hung up)
+};
+
 class FileLocks {
  public:
   virtual ~FileLocks() = default;
   // Write-locks `length` bytes of the open file from `start`, waiting while another holder
   // has any of them. False when the patience ran out. Closing the file releases the lock.
-  virtual bool lock(DosFile& file, int64_t start, int64_t length, const LockPatience& patience,
-                    const std::function<void()>& notice) = 0;
+  virtual bool lock(DosFile& file, int64_t start, int64_t length, const LockWait& wait) = 0;
 };
+
+// Where a range's waiting room lies: the same length this far past the range, beyond any
+// byte a record or another lock could reach. The waiter next in line holds it.
+inline constexpr int64_t kLockWaitingRoom = int64_t{1} << 42;
 
 // fcntl open-file-description locks: they hold between processes and between threads, and
 // closing another descriptor of the same file does not drop them.
 FileLocks& OpenFileDescriptionLocks();
+
+// The sleep between two tries of a lock: a millisecond at first, growing to 20 ms, so a
+// lock freed at once is had at once and a long wait costs a few tries a second.
+int NextLockRetryPause(int lastPauseMilliseconds);

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/file_locks.h"
 #include "platform/program_end.h"
 #include "platform/write_behind.h"
 
@@ -84,7 +84,8 @@ bool Counts(std::string_view dosName) { return armedName.empty() || SameIgnoring
 
 // The error hook's countdown: the operation that brings it to zero fails before it starts.
 void CountOperation(std::string_view dosName) {
-  if (armedFault == FileFault::kShortWrite || operationsBeforeFailure <= 0 || !Counts(dosName)) return;
+  const bool counted = armedFault == FileFault::kError || armedFault == FileFault::kKill;
+  if (!counted || operationsBeforeFailure <= 0 || !Counts(dosName)) return;
   if (--operationsBeforeFailure > 0) return;
   if (armedFault == FileFault::kKill) throw ProcessKilled{};
   throw RunTimeError{dos_error::kWriteError, std::string(dosName) + ": stopped by the test hook"};
@@ -94,6 +95,12 @@ void CountOperation(std::string_view dosName) {
 // one to cut short.
 bool CutThisWriteShort(std::string_view dosName) {
   if (armedFault != FileFault::kShortWrite || operationsBeforeFailure <= 0 || !Counts(dosName)) return false;
+  return --operationsBeforeFailure == 0;
+}
+
+// The stale-descriptor hook's countdown, run for each size, read, write and identity.
+bool StaleThisTime() {
+  if (armedFault != FileFault::kStale || operationsBeforeFailure <= 0) return false;
   return --operationsBeforeFailure == 0;
 }
 
@@ -120,20 +127,6 @@ struct flock Range(short type, int64_t start, int64_t length) {
   range.l_start = start;
   range.l_len = length;
   return range;  // l_pid stays 0, as open-file-description locks require
-}
-
-// The signal that interrupts a waiting F_OFD_SETLKW: it only wakes the call, and is aimed at
-// the waiting thread alone, so other threads of the process never see it.
-int LockWaitSignal() {
-  static const int kSignal = [] {
-    struct sigaction action {};
-    action.sa_handler = [](int) {};
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the wait must return with EINTR
-    sigaction(SIGRTMIN + 3, &action, nullptr);
-    return SIGRTMIN + 3;
-  }();
-  return kSignal;
 }
 
 uint64_t IdentityOf(const struct stat& status) {
@@ -196,6 +189,7 @@ DosFile::DosFile(std::string_view dosName, Mode mode)
   if (mode == Mode::kAppendText) flags = O_WRONLY | O_CREAT | O_APPEND;
   if (mode == Mode::kOpenOrCreate) flags = O_RDWR | O_CREAT;
   if (mode == Mode::kCreateNew) flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+  reopenFlags_ = flags & ~(O_CREAT | O_TRUNC | O_EXCL);
   const std::string path = ResolveDosName(dosName);
   // Whatever holds the name goes first, so that O_EXCL creates the file here and a link
   // planted under the name is never followed.
@@ -206,12 +200,29 @@ DosFile::DosFile(std::string_view dosName, Mode mode)
   if (fd_ < 0) Fail(name_, Operation::kName);
 }
 
+bool DosFile::reopenStale() {
+  constexpr int kMostReopens = 3;
+  if (locked_ || writeBehind_ || ++staleReopens_ > kMostReopens) return false;
+  const std::string path = ResolveDosName(name_);
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), reopenFlags_ | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  ::close(fd_);
+  fd_ = fd;
+  return true;
+}
+
 DosFile::DosFile() = default;
 
 DosFile::DosFile(DosFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       append_(other.append_),
       name_(std::move(other.name_)),
+      reopenFlags_(other.reopenFlags_),
+      locked_(other.locked_),
+      staleReopens_(other.staleReopens_),
       writeBehind_(std::move(other.writeBehind_)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
@@ -221,6 +232,9 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     append_ = other.append_;
     name_ = std::move(other.name_);
+    reopenFlags_ = other.reopenFlags_;
+    locked_ = other.locked_;
+    staleReopens_ = other.staleReopens_;
     writeBehind_ = std::move(other.writeBehind_);
   }
   return *this;
@@ -240,8 +254,17 @@ size_t DosFile::readAt(int64_t offset, std::span<uint8_t> buffer) {
   CountOperation(name_);
   size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<int64_t>(done));
+    ssize_t n = -1;
+    if (StaleThisTime()) {
+      errno = ESTALE;
+    } else {
+      n = pread(fd_, buffer.data() + done, buffer.size() - done, offset + static_cast<int64_t>(done));
+    }
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == ESTALE && reopenStale()) {
+      done = 0;  // all of it from the file as it is now
+      continue;
+    }
     if (n < 0) Fail(name_, Operation::kRead);
     if (n == 0) break;  // end of file
     done += static_cast<size_t>(n);
@@ -251,7 +274,10 @@ size_t DosFile::readAt(int64_t offset, std::span<uint8_t> buffer) {
 
 int64_t DosFile::length() {
   struct stat status;
-  if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
+  while (StaleThisTime() ? (errno = ESTALE, true) : fstat(fd_, &status) != 0) {
+    if (errno == ESTALE && reopenStale()) continue;
+    Fail(name_, Operation::kRead);
+  }
   return status.st_size;
 }
 
@@ -264,7 +290,9 @@ int DosFile::write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengt
     const int error = WriteAll(fd_, append_, offset, bytes.first(kept));
     return error != 0 ? error : ENOSPC;
   }
-  const int error = WriteAll(fd_, append_, offset, bytes);
+  int error = StaleThisTime() ? ESTALE : WriteAll(fd_, append_, offset, bytes);
+  // A stale descriptor wrote nothing to the file the name holds now.
+  while (error == ESTALE && reopenStale()) error = WriteAll(fd_, append_, offset, bytes);
   if (error == 0 && writeBehind_) writeBehind_->wrote(bytes.size());
   return error;
 }
@@ -387,48 +415,41 @@ bool DosFile::tryLockRange(int64_t start, int64_t length) {
     if (errno == EAGAIN || errno == EACCES) return false;
     Fail(name_, Operation::kWrite);
   }
+  locked_ = true;
   return true;
 }
 
-// A blocking F_OFD_SETLKW, woken by a timer of this thread every few milliseconds once it
-// is due, so a wake-up that comes just before the call enters its wait only costs one more
-// tick, never the time limit.
+void DosFile::unlockRange(int64_t start, int64_t length) {
+  struct flock range = Range(F_UNLCK, start, length);
+  while (fcntl(fd_, F_OFD_SETLK, &range) != 0) {
+    if (errno != EINTR) Fail(name_, Operation::kWrite);
+  }
+}
+
+// Tries without blocking and sleeps between tries: a blocking F_OFD_SETLKW could only be
+// cut short by a signal, and network file systems mishandle an interrupted lock request.
 bool DosFile::waitLockRange(int64_t start, int64_t length, int milliseconds) {
   using Steady = std::chrono::steady_clock;
   const Steady::time_point due = Steady::now() + std::chrono::milliseconds(milliseconds);
-  sigevent event {};
-  event.sigev_notify = SIGEV_THREAD_ID;
-  event.sigev_signo = LockWaitSignal();
-  event._sigev_un._tid = gettid();
-  timer_t timer;
-  if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) Fail(name_, Operation::kWrite);
-  itimerspec when {};
-  when.it_value.tv_sec = milliseconds / 1000;
-  when.it_value.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000 + 1;
-  when.it_interval.tv_nsec = 5 * 1000000;
-  timer_settime(timer, 0, &when, nullptr);
-  struct flock range = Range(F_WRLCK, start, length);
-  bool held = false;
-  int error = 0;
-  while (true) {
-    if (fcntl(fd_, F_OFD_SETLKW, &range) == 0) {
-      held = true;
-      break;
+  int pause = 0;
+  while (!tryLockRange(start, length)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Steady::now()).count();
+    if (left <= 0) return false;
+    pause = NextLockRetryPause(pause);
+    const int64_t sleep = std::min<int64_t>(pause, left);
+    timespec rest{0, static_cast<long>(sleep) * 1000000};
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }
-    if (errno != EINTR) {
-      error = errno;
-      break;
-    }
-    if (Steady::now() >= due) break;
   }
-  timer_delete(timer);
-  if (error != 0) Fail(name_, Operation::kWrite, error);
-  return held;
+  return true;
 }
 
 uint64_t DosFile::identity() {
   struct stat status;
-  if (fstat(fd_, &status) != 0) Fail(name_, Operation::kRead);
+  while (StaleThisTime() ? (errno = ESTALE, true) : fstat(fd_, &status) != 0) {
+    if (errno == ESTALE && reopenStale()) continue;
+    Fail(name_, Operation::kRead);
+  }
   return IdentityOf(status);
 }
 

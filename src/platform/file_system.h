@@ -2,7 +2,9 @@
 // Files in the current directory under their DOS names. DOS names know no letter case: a
 // name resolves to the file whose name matches exactly, else to one matching ignoring case,
 // else (for a file about to be created) to the upper-case name. Every failure throws
-// RunTimeError with the DOS error number that fits the system error.
+// RunTimeError with the DOS error number that fits the system error. A descriptor that a
+// network file system calls stale (another host renamed a new file over the name) is
+// opened again by its name, and the operation done on the file as it is now.
 
 #include <cstddef>
 #include <cstdint>
@@ -67,10 +69,11 @@ class DosFile {
 
   // Write locks on a byte range of the file (fcntl open-file-description locks: held by
   // this open file, whichever process or thread holds it, until it is closed). The range
-  // may lie past the end of the file. tryLockRange does not wait; waitLockRange waits up to
-  // `milliseconds`; both return whether the lock is held.
+  // may lie past the end of the file. tryLockRange does not wait; waitLockRange tries again
+  // for up to `milliseconds`, with no signal; both return whether the lock is held.
   bool tryLockRange(int64_t start, int64_t length);
   bool waitLockRange(int64_t start, int64_t length, int milliseconds);
+  void unlockRange(int64_t start, int64_t length);  // lets go of a range this file holds
   // Which file this is: a rename over its name gives the name another identity.
   uint64_t identity();
 
@@ -80,10 +83,17 @@ class DosFile {
   int write(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore);
 
   void stopWriteBehind();
+  // After ESTALE: opens the name again, which now holds the file that replaced this one.
+  // False where that would lose something: a lock held, a write-behind under way, too many
+  // tries.
+  bool reopenStale();
 
   int fd_ = -1;
   bool append_ = false;
   std::string name_;
+  int reopenFlags_ = 0;
+  bool locked_ = false;
+  int staleReopens_ = 0;
   std::unique_ptr<WriteBehind> writeBehind_;
 };
 
@@ -119,6 +129,9 @@ enum class FileFault {
   // Counted as kError, but the run stops there as under kill -9: ProcessKilled is thrown,
   // which no error handler of the program catches.
   kKill,
+  // The nth size, read, write or identity from now finds its descriptor stale (ESTALE), as
+  // on a network file system after another host renamed a new file over the name.
+  kStale,
 };
 struct ProcessKilled {};
 // With `onlyOn`, only the operations and writes on the file of that DOS name count.

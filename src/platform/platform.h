@@ -115,6 +115,7 @@ struct Platform {
   Random& random;
   IdleWait& idler;
   FileLocks& locks = OpenFileDescriptionLocks();
+  LockPatience lockPatience{};  // a test shortens the minute a lock is waited for
 
   void idle(Deadline deadline) { idler.idle(deadline); }
 };

@@ -5,7 +5,7 @@
 
 namespace {
 
-enum class Option { kDropFile, kNode, kDirectory, kRemote, kHelp, kVersion };
+enum class Option { kDropFile, kNode, kDirectory, kRemote, kHelp, kVersion, kCheckShared };
 
 struct OptionName {
   std::string_view name;
@@ -16,6 +16,7 @@ struct OptionName {
 constexpr OptionName kOptions[] = {
     {"--dropfile", Option::kDropFile, true}, {"--node", Option::kNode, true},       {"--dir", Option::kDirectory, true},
     {"--remote", Option::kRemote, false},    {"--help", Option::kHelp, false},          {"--version", Option::kVersion, false},
+    {"--check-shared", Option::kCheckShared, false},
 };
 
 const OptionName* FindOption(std::string_view name) {
@@ -52,6 +53,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   bool modeSeen = false;
   bool help = false;
   bool version = false;
+  bool checkShared = false;
   bool optionsEnded = false;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -105,18 +107,24 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       case Option::kVersion:
         version = true;
         break;
+      case Option::kCheckShared:
+        checkShared = true;
+        break;
     }
   }
   if (help) {
     line.action = CommandLine::Action::kHelp;
   } else if (version) {
     line.action = CommandLine::Action::kVersion;
+  } else if (checkShared) {
+    line.action = CommandLine::Action::kCheckShared;
   }
   return line;
 }
 
 std::string UsageText() {
   return "Usage: zgame [--dir DIR] [--node N] [--dropfile FILE] [--remote] [/P | /C]\n"
+         "       zgame [--dir DIR] --check-shared\n"
          "       zgame --help | --version\n"
          "\n"
          "DAZIZevude lottery door. Without /P or /C it serves the caller the BBS hands over.\n"
@@ -132,6 +140,8 @@ std::string UsageText() {
          "  --remote         the caller is on the standard streams, whatever the drop\n"
          "                   file says: for a BBS that marks a standard-I/O door as a\n"
          "                   local session (Synchronet writes DOOR32.SYS comm type 0)\n"
+         "  --check-shared   whether the door directory's file system holds the locks\n"
+         "                   and shows renamed files as the nodes need; exit 1 if not\n"
          "  --help           this text\n"
          "  --version        the version\n"
          "Every run logs its events in ZGAME.LOG in the door directory, or in the system\n"

@@ -9,7 +9,7 @@
 inline constexpr int kUsageErrorExitCode = 64;
 
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  enum class Action { kRun, kHelp, kVersion, kCheckShared, kUsageError };
 
   Action action = Action::kRun;
   std::string mode;       // the first plain argument as given; empty when there is none

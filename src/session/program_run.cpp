@@ -14,6 +14,7 @@
 #include "session/door_session.h"
 #include "session/drop_file.h"
 #include "session/logged_console.h"
+#include "session/shared_directory_check.h"
 #include "session/start_up.h"
 #include "util/text.h"
 #include "zgame_version.h"
@@ -76,6 +77,7 @@ const char* LogModeOf(const std::string& upperMode) {
 std::optional<int> AnswerWithoutRunning(const CommandLine& line) {
   switch (line.action) {
     case CommandLine::Action::kRun:
+    case CommandLine::Action::kCheckShared:
       return std::nullopt;
     case CommandLine::Action::kHelp:
       WriteStandardOutput(UsageText());
@@ -154,6 +156,10 @@ int RunProgram(const std::vector<std::string>& arguments, const ProgramStandIns&
     EnterDoorDirectory(line);
   } catch (const RunTimeError& error) {
     noDirectory = error;
+  }
+  if (line.action == CommandLine::Action::kCheckShared && !noDirectory) {
+    const std::string here = CurrentDirectory();
+    return CheckSharedDirectory(here.empty() ? line.directory : here);
   }
   // Outside the door directory nothing is read, not even ZGAME.CFG.
   const RunMode mode = noDirectory ? ModeOfArgument(UpperText(line.mode)) : RunModeFor(line);

@@ -77,8 +77,10 @@ int WaitChild(int pid, int timeoutMs) {
 
 }  // namespace
 
-NodeDirectory::NodeDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zgame-node-XXXXXX").string();
+NodeDirectory::NodeDirectory() : NodeDirectory(std::filesystem::temp_directory_path().string()) {}
+
+NodeDirectory::NodeDirectory(const std::string& parent) {
+  std::string pattern = (std::filesystem::path(parent) / "zgame-node-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

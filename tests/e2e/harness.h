@@ -12,6 +12,7 @@
 class NodeDirectory {
  public:
   NodeDirectory();
+  explicit NodeDirectory(const std::string& parent);  // made inside `parent`, e.g. a mount
   ~NodeDirectory();
   NodeDirectory(const NodeDirectory&) = delete;
   NodeDirectory& operator=(const NodeDirectory&) = delete;

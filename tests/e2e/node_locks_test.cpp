@@ -2,7 +2,6 @@
 // goes on where it stood once the lock is let go.
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -49,19 +48,18 @@ class HeldRange {
   bool held_ = false;
 };
 
-// Waits until `waiters` processes are blocked on a lock of the file, as the kernel's lock
-// table lists them ("->" lines naming the file's inode). False after ten seconds.
-bool WaitersBlockedOn(const std::string& path, int waiters) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return false;
-  const std::string inode = ":" + std::to_string(status.st_ino) + " ";
+// Waits until `waiters` runs have logged that they wait for the lottery files (a run that
+// waits retries the lock, so the kernel's lock table shows no blocked waiter). False after
+// ten seconds.
+bool RunsLoggedWaiting(const NodeDirectory& node, int waiters) {
+  const std::string waiting = "waiting for another node to release the lottery files";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < until) {
-    std::ifstream table("/proc/locks");
-    int blocked = 0;
-    for (std::string line; std::getline(table, line);)
-      if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) ++blocked;
-    if (blocked >= waiters) return true;
+    std::istringstream log(node.read("ZGAME.LOG"));
+    int logged = 0;
+    for (std::string line; std::getline(log, line);)
+      if (line.find(waiting) != std::string::npos) ++logged;
+    if (logged >= waiters) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
@@ -154,11 +152,13 @@ TEST(DrawRuns, TwoAtOnceRunInTurn) {
   HeldRange session(node.file("GAMEDATA.DAT"), kGameLockByte, 1);
   ASSERT_TRUE(session.held());
 
+  // With --dir each run keeps ZGAME.LOG, where it says that it waits.
+  const std::vector<std::string> drawRun{"--dir", node.path(), "/P"};
   std::vector<std::unique_ptr<CallerConnection>> runs;
-  runs.push_back(std::make_unique<CallerConnection>(node.path(), std::vector<std::string>{"/P"}));
-  ASSERT_TRUE(WaitersBlockedOn(node.file("GAMEDATA.DAT"), 1));
-  runs.push_back(std::make_unique<CallerConnection>(node.path(), std::vector<std::string>{"/P"}));
-  ASSERT_TRUE(WaitersBlockedOn(node.file("GAMEDATA.DAT"), 2));
+  runs.push_back(std::make_unique<CallerConnection>(node.path(), drawRun));
+  ASSERT_TRUE(RunsLoggedWaiting(node, 1));
+  runs.push_back(std::make_unique<CallerConnection>(node.path(), drawRun));
+  ASSERT_TRUE(RunsLoggedWaiting(node, 2));
   EXPECT_EQ(node.readBytes("TICKETS.DAT"), tickets);  // no purge before the lock is had
   session.release();
   for (auto& run : runs) EXPECT_EQ(run->wait(), 0) << run->errors();

@@ -7,12 +7,16 @@
 // prevent. A third run kills sessions and draw runs at random moments, and the files alone
 // must still balance.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <map>
@@ -24,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/gluster_volume.h"
 #include "e2e/harness.h"
 #include "e2e/local_today.h"
 #include "fakes/record_bytes.h"
@@ -116,9 +121,9 @@ std::string CountedAt(const std::string& bytes, std::size_t at) {
 class Buyer {
  public:
   // `toSell`: how many tickets this session buys; 0 for a whole day's rounds.
-  Buyer(const std::string& binary, const NodeDirectory& door, const NodeDirectory& bbs, int node, int toSell = 0)
+  Buyer(const std::string& binary, const std::string& door, const NodeDirectory& bbs, int node, int toSell = 0)
       : connection_(bbs.path(),
-                    {"--dir", door.path(), "--node", std::to_string(node), "--dropfile",
+                    {"--dir", door, "--node", std::to_string(node), "--dropfile",
                      "node" + std::to_string(node) + "/DOOR32.SYS"},
                     Build(binary)),
         reviews_(Reviews(node)),
@@ -138,7 +143,7 @@ class Buyer {
   int pid() const { return connection_.pid(); }
   int32_t movedMinutes() const { return Occurrences("Time has been transferred."); }
   int32_t movedKbytes() const { return Occurrences("KBytes have been transferred."); }
-  int exitCode() { return connection_.wait(); }
+  int exitCode(int timeoutMs = 20000) { return connection_.wait(timeoutMs); }
   std::string errors() const { return connection_.errors(); }
 
  private:
@@ -279,12 +284,32 @@ int32_t CheckRaffle(const std::vector<Ticket>& tickets, int kind, bool drawnToni
     if (ticket.state == 1) ++pending;
   }
   if (periods > kDrawRuns) faults.push_back(name + " began " + std::to_string(periods) + " new periods");
+  // A last period with every ticket drawn and its one winner found was closed by a draw
+  // after its last sale (the buyers of raffle tickets finished first): nothing is open.
+  if (drawnTonight && expected != 1000 && pending == 0 && winners == 1) return 0;
   return expected - 1000;
 }
 
+// Where the run happens and what else goes on during it.
+struct StressRun {
+  // Empty: the door directory is on the local file system. Otherwise the one directory as
+  // each mount shows it (several hosts on a network file system): the nodes and the draw
+  // runs take turns between the mounts.
+  std::vector<std::string> mounts;
+  int seconds = 90;  // the whole run's bound
+  int exitWaitMs = 20000;  // then each process's, before it is killed
+  // Called on every pass with the door directory, the tickets sold and the tickets to sell.
+  std::function<void(const std::string& door, int sold, int toSell)> meanwhile;
+};
+
 // Everything the files must say after the run; empty when they agree.
-std::vector<std::string> StressFaults(const std::string& binary, const Today& today) {
-  NodeDirectory door;
+std::vector<std::string> StressFaults(const std::string& binary, const Today& today, const StressRun& run = {}) {
+  const NodeDirectory door = run.mounts.empty() ? NodeDirectory() : NodeDirectory(run.mounts.front());
+  const auto doorSeenBy = [&](int turn) {
+    if (run.mounts.empty()) return door.path();
+    const std::string& mount = run.mounts[static_cast<std::size_t>(turn) % run.mounts.size()];
+    return (std::filesystem::path(mount) / std::filesystem::path(door.path()).filename()).string();
+  };
   NodeDirectory bbs;
   WriteDoorDirectory(door, today);
   for (int node = 1; node <= kNodes; ++node) {
@@ -293,11 +318,12 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   }
 
   std::vector<std::unique_ptr<Buyer>> buyers;
-  for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, door, bbs, node));
+  for (int node = 1; node <= kNodes; ++node)
+    buyers.push_back(std::make_unique<Buyer>(binary, doorSeenBy(node), bbs, node));
   std::vector<std::unique_ptr<CallerConnection>> draws;
   int toSell = 0;
   for (auto& buyer : buyers) toSell += buyer->toSell();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(run.seconds);
   while (std::chrono::steady_clock::now() < until) {
     int sold = 0;
     bool allFinished = true;
@@ -306,6 +332,7 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
       sold += buyer->sold();
       allFinished = allFinished && buyer->finished();
     }
+    if (run.meanwhile) run.meanwhile(door.path(), sold, toSell);
     for (auto& draw : draws) draw->receive(0);
     // Two draw runs started at once each time another share of the tickets is sold, as two
     // schedulers might; they overlap each other and the sales.
@@ -313,7 +340,8 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
     if (pairs < kDrawPairs && sold >= (pairs + 1) * toSell / (kDrawPairs + 1))
       for (int i = 0; i < 2; ++i)
         draws.push_back(std::make_unique<CallerConnection>(
-            bbs.path(), std::vector<std::string>{"--dir", door.path(), "/P"}, Build(binary)));
+            bbs.path(), std::vector<std::string>{"--dir", doorSeenBy(static_cast<int>(draws.size())), "/P"},
+            Build(binary)));
     if (allFinished) break;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
@@ -321,14 +349,14 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   std::vector<std::string> faults;
   for (int node = 1; node <= kNodes; ++node) {
     Buyer& buyer = *buyers[node - 1];
-    const int code = buyer.exitCode();
+    const int code = buyer.exitCode(run.exitWaitMs);
     if (code != 0 || buyer.sold() != buyer.toSell())
       faults.push_back(CallerName(node) + " sold " + std::to_string(buyer.sold()) + " tickets, exit code " +
                        std::to_string(code) + " " + buyer.errors());
   }
   if (static_cast<int>(draws.size()) != kDrawRuns) faults.push_back(std::to_string(draws.size()) + " draw runs started");
   for (auto& draw : draws)
-    if (const int code = draw->wait(); code != 0) faults.push_back("a draw run ended with " + std::to_string(code) + " " + draw->errors());
+    if (const int code = draw->wait(run.exitWaitMs); code != 0) faults.push_back("a draw run ended with " + std::to_string(code) + " " + draw->errors());
 
   const std::vector<Ticket> tickets = ReadTickets(door.read("TICKETS.DAT"), faults);
   std::map<std::string, std::map<int, int>> held;
@@ -358,7 +386,12 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   const Bytes counters = door.readBytes("GAMEDATA.DAT");
   if (counters != CounterBytes(weeklyOpen, monthlyOpen, 1000 + weeklyOpen, 1000 + monthlyOpen))
     faults.push_back("GAMEDATA.DAT does not count the open raffle periods (" + std::to_string(weeklyOpen) + ", " +
-                     std::to_string(monthlyOpen) + ")");
+                     std::to_string(monthlyOpen) + "): it holds " +
+                     (counters.size() == 16 ? std::to_string(Le32At(Text(counters), 0)) + ", " +
+                                                  std::to_string(Le32At(Text(counters), 4)) + ", " +
+                                                  std::to_string(Le32At(Text(counters), 8)) + ", " +
+                                                  std::to_string(Le32At(Text(counters), 12))
+                                            : std::to_string(counters.size()) + " bytes"));
 
   // Every winner a draw found is logged once, and stays won until his review credits it.
   const std::string log = door.read("WINNERS.LOG");
@@ -449,7 +482,7 @@ std::vector<std::string> KilledRunFaults(const std::string& binary, const Today&
   }
   std::mt19937 random(seed);
   std::vector<std::unique_ptr<Buyer>> buyers;
-  for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, door, bbs, node));
+  for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, door.path(), bbs, node));
   std::vector<std::unique_ptr<CallerConnection>> draws;
   std::vector<bool> drawKilled;
   constexpr int kSessionKills = 40;
@@ -479,7 +512,7 @@ std::vector<std::string> KilledRunFaults(const std::string& binary, const Today&
         if (const int code = buyer->exitCode(); code != 128 + SIGKILL && code != 0)
           faults.push_back("a session meant to be killed ended with " + std::to_string(code));
         // The sale under way may have been stored: the next session buys one ticket fewer at most.
-        if (left > 0) buyer = std::make_unique<Buyer>(binary, door, bbs, node, left);
+        if (left > 0) buyer = std::make_unique<Buyer>(binary, door.path(), bbs, node, left);
         killedLast[node - 1] = left <= 0;
       }
       allFinished = allFinished && buyer->finished();
@@ -586,6 +619,66 @@ std::string Joined(const std::vector<std::string>& faults) {
 TEST(EightNodes, NothingLostOrDoubled) {
   const Today today = LocalToday();
   const std::vector<std::string> faults = StressFaults(ZGAME_BINARY, today);
+  if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// Another node holds the game lock for two seconds, a third of the way through: every
+// session waits for it by retrying (no signal cuts a wait short), and all go on when it
+// is let go, with nothing lost or doubled.
+TEST(EightNodes, AHeldGameLockStallsNoOne) {
+  const Today today = LocalToday();
+  int descriptor = -1;
+  bool done = false;
+  std::chrono::steady_clock::time_point heldSince;
+  StressRun run;
+  run.meanwhile = [&](const std::string& door, int sold, int toSell) {
+    if (done || sold < toSell / 3) return;
+    if (descriptor < 0) {
+      descriptor = open((door + "/GAMEDATA.DAT").c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(descriptor, 0);
+    }
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = off_t{1} << 40;  // the game lock's byte
+    range.l_len = 1;
+    if (heldSince == std::chrono::steady_clock::time_point{}) {
+      if (fcntl(descriptor, F_OFD_SETLK, &range) == 0) heldSince = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - heldSince >= std::chrono::seconds(2)) {
+      close(descriptor);
+      done = true;
+    }
+  };
+  const std::vector<std::string> faults = StressFaults(ZGAME_BINARY, today, run);
+  if (!done && descriptor >= 0) close(descriptor);
+  if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
+  EXPECT_TRUE(done) << "the lock was never held";
+  EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// The same run with the door directory on a GlusterFS replica volume, four nodes on each of
+// two mounts (two hosts), draws on either: the volume and mount options of the README keep
+// every check whole. Where GlusterFS cannot be started here the test says why and skips.
+TEST(TwoHosts, GlusterFsKeepsTheLotteryWhole) {
+  GlusterVolume volume;
+  if (!volume.whyNot().empty()) GTEST_SKIP() << "no GlusterFS volume: " << volume.whyNot();
+  // Each mount passes the door's own check.
+  for (const std::string& mount : volume.mounts()) {
+    const RunResult check = RunZgame(mount, {"--check-shared"}, "", 20000);
+    EXPECT_EQ(check.exitCode, 0) << check.output << check.errors;
+    EXPECT_NE(check.output.find("File system: fuse.glusterfs\n"), std::string::npos) << check.output;
+  }
+  const Today today = LocalToday();
+  StressRun run;
+  run.mounts = volume.mounts();
+  // Bounded well inside the test's own time limit, so the volume is always taken down.
+  run.seconds = 60;
+  run.exitWaitMs = 2000;
+  const auto began = std::chrono::steady_clock::now();
+  const std::vector<std::string> faults = StressFaults(ZGAME_BINARY, today, run);
+  std::cout << "eight nodes on two GlusterFS mounts: "
+            << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() << " s\n";
   if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "platform/fossil_functions.h"
 #include "platform/program_end.h"
@@ -73,6 +75,7 @@ DateTime FakeClock::now() {
 void FakeClock::pause(int milliseconds) {
   pauses_.push_back(milliseconds);
   advance(milliseconds);
+  if (realPauses_ && milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void FakeClock::advanceTo(int64_t milliseconds) {

@@ -23,6 +23,9 @@ class FakeClock : public Clock {
   DateTime now() override;
   int64_t milliseconds() override { return elapsed_; }
   void pause(int milliseconds) override;
+  // For nodes on threads of their own that contend for real locks: a pause then also takes
+  // its time for real, so a lock wait lasts as long as the holder's work and not an instant.
+  void pauseInRealTime() { realPauses_ = true; }
   void advanceTo(int64_t milliseconds);
   void advance(int64_t milliseconds) { advanceTo(elapsed_ + milliseconds); }
 
@@ -33,6 +36,7 @@ class FakeClock : public Clock {
   int64_t elapsed_ = 0;
   int64_t elapsedAtSet_ = 0;
   std::vector<int> pauses_;
+  bool realPauses_ = false;
 };
 
 // The serial line as a FOSSIL driver. Records every register block it is handed.

@@ -36,6 +36,7 @@ int32_t Le32At(const Bytes& bytes, std::size_t offset) {
 // A caller on line on his own node: his own fake machine, sharing the door directory.
 struct Node {
   Node(const std::string& name, int32_t index) {
+    fake.clock.pauseInRealTime();  // the nodes wait for each other's locks in real time
     door.session.commPort = 1;
     door.session.callerName = name;
     door.session.minutesLeft = 60;
@@ -170,8 +171,8 @@ struct DoorWithLocks {
 // Locks that another node never lets go: each wait tells once and runs out.
 class HeldElsewhere : public FileLocks {
  public:
-  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>& notice) override {
-    if (notice) notice();
+  bool lock(DosFile&, int64_t, int64_t, const LockWait& wait) override {
+    if (wait.notice) wait.notice();
     return false;
   }
 };
@@ -212,8 +213,8 @@ TEST(SharedFiles, SaleWithoutTheLock) {
 // Locks had only after a wait long enough to be told of, each one.
 class HadAfterAWait : public FileLocks {
  public:
-  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>& notice) override {
-    if (notice) notice();
+  bool lock(DosFile&, int64_t, int64_t, const LockWait& wait) override {
+    if (wait.notice) wait.notice();
     return true;
   }
 };
@@ -297,8 +298,7 @@ TEST(SharedFiles, PurgeDuringTheMoreWait) {
 class BankDoorWithdrawsFirst : public FileLocks {
  public:
   explicit BankDoorWithdrawsFirst(int32_t minutes) : minutes_(minutes) {}
-  bool lock(DosFile& file, int64_t start, int64_t length, const LockPatience& patience,
-            const std::function<void()>& notice) override {
+  bool lock(DosFile& file, int64_t start, int64_t length, const LockWait& wait) override {
     if (file.name().find("DEPOSIT.DAT") != std::string::npos && minutes_ != 0) {
       DosFile bankDoor("DEPOSIT.DAT", DosFile::Mode::kOpenExisting);
       EXPECT_TRUE(bankDoor.tryLockRange(start, length));
@@ -309,7 +309,7 @@ class BankDoorWithdrawsFirst : public FileLocks {
       bankDoor.writeAt(start + 40, bytes);
       bankDoor.close();
     }
-    return OpenFileDescriptionLocks().lock(file, start, length, patience, notice);
+    return OpenFileDescriptionLocks().lock(file, start, length, wait);
   }
 
  private:

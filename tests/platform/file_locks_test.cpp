@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "fakes/fake_platform.h"
+#include "fakes/lock_holder.h"
 #include "platform/file_system.h"
+#include "platform/system_clock.h"
 
 namespace {
 
@@ -17,7 +20,9 @@ class FileLocksTest : public testing::Test {
  protected:
   FileLocksTest() { WriteFileBytes("GAMEDATA.DAT", {1, 2, 3}); }
   DosFile open() { return DosFile("GAMEDATA.DAT", DosFile::Mode::kOpenExisting); }
+  LockWait quick(std::function<void()> notice = {}) { return LockWait{clock, kShort, std::move(notice), {}}; }
   FileLocks& locks = OpenFileDescriptionLocks();
+  SystemClock clock;
   TemporaryDirectory directory;
 };
 
@@ -25,13 +30,13 @@ class FileLocksTest : public testing::Test {
 TEST_F(FileLocksTest, WaiterTellsOnceThenGivesUp) {
   DosFile first = open();
   DosFile second = open();
-  ASSERT_TRUE(locks.lock(first, 1000, 1, kShort, nullptr));
+  ASSERT_TRUE(locks.lock(first, 1000, 1, quick()));
 
   int notices = 0;
-  EXPECT_FALSE(locks.lock(second, 1000, 1, kShort, [&] { ++notices; }));
+  EXPECT_FALSE(locks.lock(second, 1000, 1, quick([&] { ++notices; })));
   EXPECT_EQ(notices, 1);
   // Another byte is free, and the file's own bytes are untouched by a lock past its end.
-  EXPECT_TRUE(locks.lock(second, 1001, 1, kShort, nullptr));
+  EXPECT_TRUE(locks.lock(second, 1001, 1, quick()));
   EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
@@ -39,13 +44,13 @@ TEST_F(FileLocksTest, WaiterTellsOnceThenGivesUp) {
 // the holder's own process, does not drop the lock (a classic POSIX lock would be gone).
 TEST_F(FileLocksTest, ClosingAnotherFdKeepsTheLock) {
   DosFile holder = open();
-  ASSERT_TRUE(locks.lock(holder, 1000, 1, kShort, nullptr));
+  ASSERT_TRUE(locks.lock(holder, 1000, 1, quick()));
   open().close();
 
   DosFile other = open();
-  EXPECT_FALSE(locks.lock(other, 1000, 1, kShort, nullptr));
+  EXPECT_FALSE(locks.lock(other, 1000, 1, quick()));
   holder.close();
-  EXPECT_TRUE(locks.lock(other, 1000, 1, kShort, nullptr));
+  EXPECT_TRUE(locks.lock(other, 1000, 1, quick()));
 }
 
 // A waiter goes on when the holder, in another thread, lets go.
@@ -53,7 +58,7 @@ TEST_F(FileLocksTest, ClosingAnotherFdKeepsTheLock) {
 // release and not by a time-out.
 TEST_F(FileLocksTest, WaiterGoesOnAtTheRelease) {
   DosFile holder = open();
-  ASSERT_TRUE(locks.lock(holder, 1000, 1, kShort, nullptr));
+  ASSERT_TRUE(locks.lock(holder, 1000, 1, quick()));
   std::atomic<bool> release{false};
   std::thread holding([&] {
     while (!release) std::this_thread::yield();
@@ -61,9 +66,90 @@ TEST_F(FileLocksTest, WaiterGoesOnAtTheRelease) {
   });
 
   DosFile waiter = open();
-  const bool held = locks.lock(waiter, 1000, 1, LockPatience{20, 60000}, [&] { release = true; });
+  const bool held = locks.lock(waiter, 1000, 1, LockWait{clock, {20, 60000}, [&] { release = true; }, {}});
   holding.join();
   EXPECT_TRUE(held);
+}
+
+// Against a holder in another process, on a clock that only moves when the waiter sleeps:
+// the wait retries without blocking, tells at half a second, sleeps a millisecond at first
+// and never more than 20 ms, and gives up at its limit to the millisecond.
+TEST_F(FileLocksTest, WaitForAnotherProcessRetriesUntilTheLimit) {
+  LockHolder other("GAMEDATA.DAT", 1000, 1);
+  ASSERT_TRUE(other.held());
+  FakeClock fake;
+  int64_t toldAt = -1;
+  int checks = 0;
+  DosFile waiter = open();
+  const LockWait wait{fake, {500, 3000}, [&] { toldAt = fake.milliseconds(); }, [&] { ++checks; }};
+
+  EXPECT_FALSE(locks.lock(waiter, 1000, 1, wait));
+
+  EXPECT_GE(toldAt, 500);
+  EXPECT_LT(toldAt, 520);
+  EXPECT_EQ(fake.milliseconds(), 3000);
+  const std::vector<int>& pauses = fake.pauses();
+  ASSERT_GT(pauses.size(), 3u);
+  EXPECT_EQ(pauses.front(), 1);
+  EXPECT_LT(pauses[1], 20);
+  for (const int pause : pauses) EXPECT_LE(pause, 20);
+  EXPECT_EQ(static_cast<std::size_t>(checks), pauses.size() + 1);  // before each sleep and at the end
+}
+
+// The other process lets go when the waiter says it waits: the waiter has the lock at its
+// next try, long before the limit.
+TEST_F(FileLocksTest, AnotherProcessLetsGo) {
+  LockHolder other("GAMEDATA.DAT", 1000, 1);
+  ASSERT_TRUE(other.held());
+  DosFile waiter = open();
+  const LockWait wait{clock, {20, 60000}, [&] { other.letGo(); }, {}};
+  EXPECT_TRUE(locks.lock(waiter, 1000, 1, wait));
+}
+
+// A check that ends the run (a caller who hung up) ends the wait at once, without the lock.
+TEST_F(FileLocksTest, CheckEndsTheWait) {
+  LockHolder other("GAMEDATA.DAT", 1000, 1);
+  ASSERT_TRUE(other.held());
+  FakeClock fake;
+  DosFile waiter = open();
+  struct HungUp {};
+  const LockWait wait{fake, {500, 60000}, {}, [&] {
+                        if (fake.milliseconds() >= 100) throw HungUp{};
+                      }};
+  EXPECT_THROW(locks.lock(waiter, 1000, 1, wait), HungUp);
+  EXPECT_LT(fake.milliseconds(), 125);
+  other.letGo();
+  EXPECT_TRUE(waiter.tryLockRange(1000, 1));
+}
+
+// A waiter queues behind one already in line (holding the range's waiting room): the lock
+// let go during its wait is left to the first in line, and taken once the room is free.
+TEST_F(FileLocksTest, WaiterQueuesBehindTheFirstInLine) {
+  FakeClock fake;
+  DosFile waiter = open();
+  LockHolder holder("GAMEDATA.DAT", 1000, 1);
+  ASSERT_TRUE(holder.held());
+  {
+    LockHolder firstInLine("GAMEDATA.DAT", 1000 + kLockWaitingRoom, 1);
+    ASSERT_TRUE(firstInLine.held());
+    EXPECT_FALSE(locks.lock(waiter, 1000, 1, LockWait{fake, {20, 100}, [&] { holder.letGo(); }, {}}));
+  }
+  EXPECT_TRUE(locks.lock(waiter, 1000, 1, LockWait{fake, {20, 100}, {}, {}}));
+  // Had, it leaves the room to the next waiter.
+  LockHolder next("GAMEDATA.DAT", 1000 + kLockWaitingRoom, 1);
+  EXPECT_TRUE(next.held());
+}
+
+// DosFile's own timed wait retries too: a holder in another process keeps it out until
+// its time is up, and a free range is had at once.
+TEST_F(FileLocksTest, TimedWaitOfTheFile) {
+  DosFile waiter = open();
+  {
+    LockHolder other("GAMEDATA.DAT", 1000, 1);
+    ASSERT_TRUE(other.held());
+    EXPECT_FALSE(waiter.waitLockRange(1000, 1, 30));
+  }
+  EXPECT_TRUE(waiter.waitLockRange(1000, 1, 30));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 class NoLocks : public FileLocks {
  public:
-  bool lock(DosFile&, int64_t, int64_t, const LockPatience&, const std::function<void()>&) override { return true; }
+  bool lock(DosFile&, int64_t, int64_t, const LockWait&) override { return true; }
 };
 
 }  // namespace
