@@ -312,12 +312,16 @@ int main(int argc, char** argv) {
   std::vector<double> alones;
   std::vector<double> busies;
   long soldDuringDraw = 0;
+  // NIGHT.DAT goes too: a second draw the same night would draw nothing.
+  const auto restore = [&] {
+    Write(dir + "/TICKETS.DAT", tickets);
+    Write(dir + "/GAMEDATA.DAT", counters);
+    std::filesystem::remove(dir + "/NIGHT.DAT");
+  };
   for (int i = 0; i < 3; ++i) {
-    Write(dir + "/TICKETS.DAT", tickets);
-    Write(dir + "/GAMEDATA.DAT", counters);
+    restore();
     alones.push_back(DrawSeconds(binary, dir, nullptr));
-    Write(dir + "/TICKETS.DAT", tickets);
-    Write(dir + "/GAMEDATA.DAT", counters);
+    restore();
     std::vector<std::unique_ptr<Buyer>> buyers;
     for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, dir, node, 1L << 40));
     busies.push_back(DrawSeconds(binary, dir, &buyers));
