@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "scratch_directory.h"
 #include "session/drop_file.h"
 

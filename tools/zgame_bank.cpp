@@ -19,7 +19,7 @@
 #include "data/byte_order.h"
 #include "data/record_file.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
 #include "zgame_version.h"

@@ -12,7 +12,7 @@
 #include "data/lottery_records.h"
 #include "data/record_file.h"
 #include "door.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/field_editor.h"
 #include "util/number_text.h"
 #include "util/text.h"

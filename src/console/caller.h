@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 struct SessionState {
   uint8_t commPort = 0;  // 0: local session, no remote caller

@@ -1,8 +1,8 @@
 #include "console/fossil.h"
 
 #include "console/sysop_ending.h"
-#include "platform/fossil_functions.h"
-#include "platform/program_end.h"
+#include "machine/fossil_functions.h"
+#include "machine/program_end.h"
 #include "util/text.h"
 
 using namespace fossil;

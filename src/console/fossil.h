@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 // Ends the run with exit code 1 (after a local message) when the driver does not answer.
 void FossilInit(Platform& platform, uint8_t port);

@@ -7,8 +7,8 @@
 #include "console/fossil.h"
 #include "console/status_line.h"
 #include "console/caller.h"
-#include "platform/pc_scan_codes.h"
-#include "platform/program_end.h"
+#include "machine/pc_scan_codes.h"
+#include "machine/program_end.h"
 #include "util/text.h"
 
 namespace {

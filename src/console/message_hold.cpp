@@ -2,7 +2,7 @@
 
 #include "console/caller.h"
 #include "console/fossil.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 void HoldMessage(Caller& caller) {
   Platform& platform = caller.platform;

@@ -1,6 +1,6 @@
 #include "console/sysop_ending.h"
 
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 void EndRunForSysop(LocalConsole& console, std::string_view line, int exitCode, const char* reason) {
   console.writePlain(line);

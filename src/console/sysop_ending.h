@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 // Writes `line` on the local console, notes it for the sysop (and so for the door log)
 // and ends the run with `exitCode`; the caller's line hears nothing.

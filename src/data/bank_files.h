@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/bank_records.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 inline constexpr const char* kBankAccountsFile = "DEPOSIT.DAT";
 inline constexpr const char* kBankLimitsFile = "DEPOSIT.SEC";

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 inline constexpr const char* kDoorLogFile = "ZGAME.LOG";
 

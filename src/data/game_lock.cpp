@@ -9,7 +9,7 @@
 #include "data/lottery_files.h"
 #include "data/record_file.h"
 #include "platform/process_signals.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/text.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/file_system.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 // What a run says while it waits for a lock, and before it gives up.
 struct LockTalk {

@@ -9,7 +9,7 @@
 #include "data/door_log.h"
 #include "data/lottery_files.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "data/bank_files.h"
 #include "data/lottery_files.h"
 #include "data/record_file.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/text.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 RecordFile RecordFile::Open(std::string_view dosName, std::size_t recordSize) {
   return RecordFile(DosFile(dosName, DosFile::Mode::kOpenExisting), recordSize);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/file_system.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 inline constexpr const char* kWinnersLogFile = "WINNERS.LOG";
 

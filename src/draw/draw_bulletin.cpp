@@ -9,7 +9,7 @@
 #include "data/game_kind.h"
 #include "door.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
 #include "util/weekday_name.h"

@@ -4,7 +4,7 @@
 
 #include "data/lottery_records.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/text.h"
 
 namespace {

@@ -25,7 +25,7 @@
 
 #include "data/lottery_records.h"
 #include "draw/draw_tally.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 inline constexpr const char* kNightFile = "NIGHT.DAT";
 inline constexpr const char* kNightScratchFile = "NIGHT!.TMP";

@@ -28,7 +28,7 @@
 #include "draw/stored_ticket.h"
 #include "draw/ticket_blocks.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/stamps.h"
 

@@ -10,7 +10,7 @@
 #include "data/record_file.h"
 #include "draw/ticket_blocks.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "platform/read_buffer.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "data/record_file.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 class TicketPurge {
  public:

@@ -11,7 +11,7 @@
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 inline constexpr std::size_t kTicketsPerBlock = 4096;
 

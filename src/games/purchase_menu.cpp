@@ -24,7 +24,7 @@
 #include "door.h"
 #include "games/caller_lock_talk.h"
 #include "games/prices_and_rules.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
 

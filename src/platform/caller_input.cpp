@@ -1,6 +1,6 @@
 #include "platform/caller_input.h"
 
-#include "platform/pc_scan_codes.h"
+#include "machine/pc_scan_codes.h"
 
 namespace {
 

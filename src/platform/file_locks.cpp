@@ -1,9 +1,9 @@
-#include "platform/file_locks.h"
+#include "machine/file_locks.h"
 
 #include <algorithm>
 
 #include "platform/file_system.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/file_locks.h"
-#include "platform/program_end.h"
+#include "machine/file_locks.h"
+#include "machine/program_end.h"
 #include "platform/write_behind.h"
 
 namespace {

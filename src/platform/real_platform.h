@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/platform.h"
-#include "platform/program_end.h"
+#include "machine/platform.h"
+#include "machine/program_end.h"
 
 enum class RunMode {
   kDoor,       // the display follows the port chosen at FOSSIL initialisation

@@ -5,7 +5,7 @@
 
 #include "platform/byte_scan.h"
 #include "platform/process_signals.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 void ScreenConsole::setDisplay(Display* display) {
   settle();

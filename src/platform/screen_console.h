@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/ansi_interpreter.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 #include "platform/screen.h"
 
 class Keyboard {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "platform/descriptor_output.h"
-#include "platform/fossil_functions.h"
+#include "machine/fossil_functions.h"
 #include "platform/system_clock.h"
 
 using namespace fossil;

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "platform/caller_input.h"
-#include "platform/platform.h"
-#include "platform/program_end.h"
+#include "machine/platform.h"
+#include "machine/program_end.h"
 #include "platform/terminal_mode.h"
-#include "platform/wait_source.h"
+#include "machine/wait_source.h"
 
 class SerialLineDriver : public FossilDriver, public WaitSource {
  public:

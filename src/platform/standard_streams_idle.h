@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/wait_source.h"
+#include "machine/platform.h"
+#include "machine/wait_source.h"
 
 class StandardStreamsIdle : public IdleWait {
  public:

@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/pc_scan_codes.h"
-#include "platform/program_end.h"
+#include "machine/pc_scan_codes.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/process_signals.h"
 #include "platform/screen_console.h"
 #include "platform/terminal_mode.h"
-#include "platform/wait_source.h"
+#include "machine/wait_source.h"
 
 class StreamKeyboard : public Keyboard, public WaitSource {
  public:

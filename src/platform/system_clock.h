@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 // The count SystemClock::milliseconds() gives, for platform parts that keep deadlines.
 int64_t MonotonicMilliseconds();

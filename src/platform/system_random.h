@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 // Uniform in 0..n-1 from uniform 32-bit words: words from the incomplete last block of n
 // values are drawn again, so no value is favoured.

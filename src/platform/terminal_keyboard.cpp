@@ -7,8 +7,8 @@
 #include <poll.h>
 
 #include "platform/cp437.h"
-#include "platform/pc_scan_codes.h"
-#include "platform/program_end.h"
+#include "machine/pc_scan_codes.h"
+#include "machine/program_end.h"
 
 namespace {
 constexpr int kEscapeDelayMs = 25;

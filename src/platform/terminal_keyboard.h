@@ -9,7 +9,7 @@
 
 #include "platform/process_signals.h"
 #include "platform/screen_console.h"
-#include "platform/wait_source.h"
+#include "machine/wait_source.h"
 
 class TerminalKeyboard : public Keyboard, public WaitSource {
  public:

@@ -15,7 +15,7 @@
 #include "data/record_file.h"
 #include "door.h"
 #include "games/caller_lock_talk.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "session/door_session.h"
 #include "util/text.h"
 

@@ -8,7 +8,7 @@
 #include "console/sysop_ending.h"
 #include "data/door_log.h"
 #include "door.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "session/account_binding.h"
 #include "session/drop_file.h"
 #include "session/main_menu.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
 

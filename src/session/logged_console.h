@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 class LoggedConsole : public LocalConsole {
  public:

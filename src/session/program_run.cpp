@@ -7,7 +7,7 @@
 #include "data/lottery_files.h"
 #include "door.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "platform/serial_line_driver.h"
 #include "platform/standard_output.h"
 #include "platform/system_log.h"

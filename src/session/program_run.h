@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 #include "platform/real_platform.h"
 #include "session/command_line.h"
 

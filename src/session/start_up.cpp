@@ -11,7 +11,7 @@
 #include "data/node_store.h"
 #include "door.h"
 #include "draw/process_draws.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "session/door_session.h"
 #include "util/text.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/pc_scan_codes.h"
+#include "machine/pc_scan_codes.h"
 #include "util/text.h"
 
 namespace {

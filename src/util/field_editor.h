@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 // Edits `text` in a field of `width` columns starting at the cursor: insert and overwrite
 // (Ins), Home/End/Left/Right, Backspace/Del, Esc clears. `mode` converts typed letters

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 std::string DateStamp(Clock& clock);              // 03-07-96
 std::string HourMinuteStamp(Clock& clock);        // 09:05

@@ -12,7 +12,7 @@
 #include "data/lottery_records.h"
 #include "door.h"
 #include "fakes/fake_platform.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

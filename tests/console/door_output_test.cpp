@@ -7,7 +7,7 @@
 
 #include "console/caller.h"
 #include "fakes/fake_platform.h"
-#include "platform/fossil_functions.h"
+#include "machine/fossil_functions.h"
 
 namespace {
 

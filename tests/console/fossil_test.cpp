@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "console/fossil.h"
 #include "console/caller.h"
 #include "fakes/fake_platform.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/record_bytes.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "draw_fixture.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace draw_test {
 namespace {

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <thread>
 
-#include "platform/fossil_functions.h"
-#include "platform/program_end.h"
+#include "machine/fossil_functions.h"
+#include "machine/program_end.h"
 
 namespace {
 

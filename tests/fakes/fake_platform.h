@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "door.h"
-#include "platform/platform.h"
+#include "machine/platform.h"
 #include "platform/screen_console.h"
 
 class FakeClock : public Clock {

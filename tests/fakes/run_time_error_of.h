@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 template <typename Body>
 RunTimeError RunTimeErrorOf(Body body) {

@@ -12,8 +12,8 @@
 #include "fakes/lock_holder.h"
 #include "games/games_fixture.h"
 #include "games/purchase_menu.h"
-#include "platform/pc_scan_codes.h"
-#include "platform/program_end.h"
+#include "machine/pc_scan_codes.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "data/door_log.h"
 #include "games_fixture.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

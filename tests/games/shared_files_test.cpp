@@ -22,9 +22,9 @@
 #include "games/purchase_menu.h"
 #include "games/ticket_review.h"
 #include "games/transfer_winnings.h"
-#include "platform/file_locks.h"
+#include "machine/file_locks.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "games_fixture.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

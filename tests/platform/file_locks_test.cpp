@@ -1,4 +1,4 @@
-#include "platform/file_locks.h"
+#include "machine/file_locks.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/full_disk.h"
 #include "fakes/run_time_error_of.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

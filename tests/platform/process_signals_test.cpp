@@ -4,7 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "platform/screen_console.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fossil_functions.h"
-#include "platform/program_end.h"
+#include "machine/fossil_functions.h"
+#include "machine/program_end.h"
 
 namespace {
 

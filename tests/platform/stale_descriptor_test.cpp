@@ -10,7 +10,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/run_time_error_of.h"
 #include "platform/file_system.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-#include "platform/fossil_functions.h"
+#include "machine/fossil_functions.h"
 #include "platform/serial_line_driver.h"
 #include "platform/system_clock.h"
 

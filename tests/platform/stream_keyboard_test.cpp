@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "session/door_session.h"
 
-#include "platform/fossil_functions.h"
+#include "machine/fossil_functions.h"
 #include "session_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "door.h"
 #include "fakes/fake_platform.h"
 #include "fakes/record_bytes.h"
-#include "platform/program_end.h"
+#include "machine/program_end.h"
 #include "session/door_screens.h"
 
 // The exit code of the end the body runs into: a ProgramEnd's code or a run-time error's

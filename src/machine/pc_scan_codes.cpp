@@ -1,4 +1,4 @@
-#include "platform/pc_scan_codes.h"
+#include "machine/pc_scan_codes.h"
 
 namespace {
 // The letters' keys in scan code order, row by row of the PC keyboard.

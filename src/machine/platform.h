@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/file_locks.h"
+#include "machine/file_locks.h"
 
 // A FOSSIL register block. All registers are 0 unless a call sets them.
 struct Registers {

@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "machine/platform.h"
 
 Deadline NextMinuteDeadline(Clock& clock) {
   const DateTime now = clock.now();
