@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "fuzz_check.h"
-#include "platform/ansi_interpreter.h"
-#include "platform/screen.h"
+#include "pc_screen/ansi_interpreter.h"
+#include "pc_screen/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Screen screen;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
+#include "pc_screen/cp437.h"
 #include "platform/log_line_append.h"
 #include "platform/system_log.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/cp437.h"
+#include "pc_screen/cp437.h"
 #include "platform/process_signals.h"
 #include "platform/screen_console.h"
 #include "platform/serial_line_driver.h"

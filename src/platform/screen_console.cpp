@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/byte_scan.h"
+#include "pc_screen/byte_scan.h"
 #include "platform/process_signals.h"
 #include "machine/program_end.h"
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ansi_interpreter.h"
+#include "pc_screen/ansi_interpreter.h"
 #include "machine/platform.h"
-#include "platform/screen.h"
+#include "pc_screen/screen.h"
 
 class Keyboard {
  public:

@@ -10,10 +10,10 @@
 #include <clocale>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "pc_screen/cp437.h"
 #include "platform/cp437_fallback.h"
-#include "platform/frame_diff.h"
-#include "platform/pc_attribute.h"
+#include "pc_screen/frame_diff.h"
+#include "pc_screen/pc_attribute.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/frame_diff.h"
-#include "platform/screen.h"
+#include "pc_screen/frame_diff.h"
+#include "pc_screen/screen.h"
 #include "platform/screen_console.h"
 
 struct screen;  // ncurses' SCREEN

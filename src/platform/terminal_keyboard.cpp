@@ -6,7 +6,7 @@
 #include <curses.h>
 #include <poll.h>
 
-#include "platform/cp437.h"
+#include "pc_screen/cp437.h"
 #include "machine/pc_scan_codes.h"
 #include "machine/program_end.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "pc_screen/cp437.h"
 #include "platform/descriptor_output.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/screen.h"
+#include "pc_screen/screen.h"
 #include "platform/screen_console.h"
 #include "platform/serial_line_driver.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "pc_screen/screen.h"
 #include "platform/screen_console.h"
 #include "platform/text_stream_display.h"
 

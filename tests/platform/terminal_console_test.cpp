@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/screen.h"
+#include "pc_screen/screen.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 

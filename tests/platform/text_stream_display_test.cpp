@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ansi_interpreter.h"
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "pc_screen/ansi_interpreter.h"
+#include "pc_screen/cp437.h"
+#include "pc_screen/screen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/screen.h"
+#include "pc_screen/screen.h"
 
 // A whole screen's cells, row by row.
 using Frame = std::array<Screen::Cell, Screen::kColumns * Screen::kRows>;

@@ -1,8 +1,8 @@
-#include "platform/ansi_interpreter.h"
+#include "pc_screen/ansi_interpreter.h"
 
 #include <vector>
 
-#include "platform/pc_attribute.h"
+#include "pc_screen/pc_attribute.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/frame_diff.h"
+#include "pc_screen/frame_diff.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The cells a display repaints: those of the new frame that differ from the last painted
 // one, and only where the terminal shows the screen.
 
-#include "platform/frame_diff.h"
+#include "pc_screen/frame_diff.h"
 
 #include <gtest/gtest.h>
 

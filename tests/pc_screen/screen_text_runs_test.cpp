@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "pc_screen/screen.h"
 
 namespace {
 

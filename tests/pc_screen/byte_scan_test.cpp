@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/byte_scan.h"
+#include "pc_screen/byte_scan.h"
 
 namespace {
 

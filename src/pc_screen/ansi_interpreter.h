@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "pc_screen/screen.h"
 
 class AnsiInterpreter {
  public:

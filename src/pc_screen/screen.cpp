@@ -1,10 +1,10 @@
-#include "platform/screen.h"
+#include "pc_screen/screen.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/byte_scan.h"
-#include "platform/pc_attribute.h"
+#include "pc_screen/byte_scan.h"
+#include "pc_screen/pc_attribute.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ansi_interpreter.h"
-#include "platform/screen.h"
+#include "pc_screen/ansi_interpreter.h"
+#include "pc_screen/screen.h"
 
 namespace {
 

@@ -24,7 +24,7 @@ class Screen {
 
   struct Cell {
     uint8_t glyph = ' ';
-    uint8_t attribute = kLightGreyOnBlack;  // laid out as platform/pc_attribute.h says
+    uint8_t attribute = kLightGreyOnBlack;  // laid out as pc_screen/pc_attribute.h says
     bool operator==(const Cell&) const = default;
   };
 
