@@ -23,8 +23,8 @@
 #include "platform/screen_console.h"
 #include "platform/serial_line_driver.h"
 #include "platform/standard_streams_idle.h"
-#include "platform/system_clock.h"
-#include "platform/system_random.h"
+#include "host/system_clock.h"
+#include "host/system_random.h"
 
 namespace {
 

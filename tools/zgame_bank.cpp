@@ -18,7 +18,7 @@
 #include "data/bank_records.h"
 #include "data/byte_order.h"
 #include "data/record_file.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"

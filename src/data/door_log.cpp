@@ -4,8 +4,8 @@
 #include <string>
 
 #include "pc_screen/cp437.h"
-#include "platform/log_line_append.h"
-#include "platform/system_log.h"
+#include "host/log_line_append.h"
+#include "host/system_log.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "data/intent_record.h"
 #include "data/lottery_files.h"
 #include "data/record_file.h"
-#include "platform/process_signals.h"
+#include "host/process_signals.h"
 #include "machine/program_end.h"
 #include "util/text.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/platform.h"
 
 // What a run says while it waits for a lock, and before it gives up.
@@ -43,7 +43,7 @@ class GameLock {
  private:
   DosFile file_;  // closing it releases the lock
   bool created_ = false;
-  bool held_ = false;  // a critical section (platform/process_signals.h) while held
+  bool held_ = false;  // a critical section (host/process_signals.h) while held
 };
 
 // A write lock on the caller's record in DEPOSIT.DAT while this run changes it, taken

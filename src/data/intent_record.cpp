@@ -8,7 +8,7 @@
 #include "data/byte_order.h"
 #include "data/door_log.h"
 #include "data/lottery_files.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 #include "util/text.h"
 

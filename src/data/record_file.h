@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/file_system.h"
+#include "host/file_system.h"
 
 class RecordFile {
  public:

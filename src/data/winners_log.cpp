@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "util/stamps.h"
 #include "util/text.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/platform.h"
 
 inline constexpr const char* kWinnersLogFile = "WINNERS.LOG";

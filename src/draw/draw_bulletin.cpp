@@ -8,7 +8,7 @@
 #include "data/door_log.h"
 #include "data/game_kind.h"
 #include "door.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "data/lottery_records.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 #include "util/text.h"
 

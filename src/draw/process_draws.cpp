@@ -27,7 +27,7 @@
 #include "draw/purge_tickets.h"
 #include "draw/stored_ticket.h"
 #include "draw/ticket_blocks.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/stamps.h"

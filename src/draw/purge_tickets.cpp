@@ -9,9 +9,9 @@
 #include "data/lottery_records.h"
 #include "data/record_file.h"
 #include "draw/ticket_blocks.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
-#include "platform/read_buffer.h"
+#include "host/read_buffer.h"
 
 namespace {
 

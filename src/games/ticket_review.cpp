@@ -18,7 +18,7 @@
 #include "data/record_file.h"
 #include "door.h"
 #include "games/caller_lock_talk.h"
-#include "platform/read_buffer.h"
+#include "host/read_buffer.h"
 #include "util/number_text.h"
 #include "util/text.h"
 

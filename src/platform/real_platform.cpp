@@ -7,13 +7,13 @@
 #include <string>
 
 #include "pc_screen/cp437.h"
-#include "platform/process_signals.h"
+#include "host/process_signals.h"
 #include "platform/screen_console.h"
 #include "platform/serial_line_driver.h"
 #include "platform/standard_streams_idle.h"
 #include "platform/stream_keyboard.h"
-#include "platform/system_clock.h"
-#include "platform/system_random.h"
+#include "host/system_clock.h"
+#include "host/system_random.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/text_stream_display.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "pc_screen/byte_scan.h"
-#include "platform/process_signals.h"
+#include "host/process_signals.h"
 #include "machine/program_end.h"
 
 void ScreenConsole::setDisplay(Display* display) {

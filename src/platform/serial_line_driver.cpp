@@ -12,9 +12,9 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/descriptor_output.h"
+#include "host/descriptor_output.h"
 #include "machine/fossil_functions.h"
-#include "platform/system_clock.h"
+#include "host/system_clock.h"
 
 using namespace fossil;
 

@@ -13,7 +13,7 @@
 #include "platform/caller_input.h"
 #include "machine/platform.h"
 #include "machine/program_end.h"
-#include "platform/terminal_mode.h"
+#include "host/terminal_mode.h"
 #include "machine/wait_source.h"
 
 class SerialLineDriver : public FossilDriver, public WaitSource {

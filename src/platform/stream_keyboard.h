@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/process_signals.h"
+#include "host/process_signals.h"
 #include "platform/screen_console.h"
-#include "platform/terminal_mode.h"
+#include "host/terminal_mode.h"
 #include "machine/wait_source.h"
 
 class StreamKeyboard : public Keyboard, public WaitSource {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/process_signals.h"
+#include "host/process_signals.h"
 #include "platform/screen_console.h"
 #include "machine/wait_source.h"
 

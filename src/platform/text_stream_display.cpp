@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "pc_screen/cp437.h"
-#include "platform/descriptor_output.h"
+#include "host/descriptor_output.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "session/drop_file.h"
 
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "util/text.h"
 
 DropFileFormat DropFileFormatOf(std::string_view path) {

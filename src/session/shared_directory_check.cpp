@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/standard_output.h"
+#include "host/standard_output.h"
 
 namespace {
 

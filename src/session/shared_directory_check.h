@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/shared_file_probe.h"
+#include "host/shared_file_probe.h"
 
 // Exit codes of the check.
 inline constexpr int kSharedCheckPassed = 0;

@@ -7,7 +7,7 @@
 #include "fakes/fake_platform.h"
 #include "fakes/record_bytes.h"
 #include "fakes/run_time_error_of.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 
 namespace {
 

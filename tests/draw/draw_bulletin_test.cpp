@@ -12,7 +12,7 @@
 #include "data/door_log.h"
 #include "draw/process_draws.h"
 #include "draw_fixture.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 
 namespace draw_test {

@@ -17,7 +17,7 @@
 #include "draw/night_record.h"
 #include "draw/process_draws.h"
 #include "draw_fixture.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 
 namespace draw_test {

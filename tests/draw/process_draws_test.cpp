@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 
 namespace draw_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 
 namespace draw_test {

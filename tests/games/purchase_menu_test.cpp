@@ -7,7 +7,7 @@
 
 #include "data/door_log.h"
 #include "games_fixture.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "games/ticket_review.h"
 #include "games/transfer_winnings.h"
 #include "machine/file_locks.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "games_fixture.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // pipes and a pty. The test plays the caller on the far end.
 
 #include "platform/serial_line_driver.h"
-#include "platform/system_clock.h"
+#include "host/system_clock.h"
 
 #include <fcntl.h>
 #include <poll.h>

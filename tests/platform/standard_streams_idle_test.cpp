@@ -12,7 +12,7 @@
 
 #include "machine/fossil_functions.h"
 #include "platform/serial_line_driver.h"
-#include "platform/system_clock.h"
+#include "host/system_clock.h"
 
 namespace {
 

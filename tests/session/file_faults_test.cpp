@@ -15,7 +15,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/record_bytes.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 #include "session/program_run.h"
 

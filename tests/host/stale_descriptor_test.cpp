@@ -9,7 +9,7 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/run_time_error_of.h"
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/program_end.h"
 
 namespace {

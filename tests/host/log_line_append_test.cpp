@@ -1,4 +1,4 @@
-#include "platform/log_line_append.h"
+#include "host/log_line_append.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

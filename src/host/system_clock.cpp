@@ -1,4 +1,4 @@
-#include "platform/system_clock.h"
+#include "host/system_clock.h"
 
 #include <time.h>
 

@@ -1,4 +1,4 @@
-#include "platform/shared_file_probe.h"
+#include "host/shared_file_probe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/process_signals.h"
+#include "host/process_signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "platform/system_random.h"
+#include "host/system_random.h"
 
 #include <gtest/gtest.h>
 

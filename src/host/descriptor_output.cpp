@@ -1,4 +1,4 @@
-#include "platform/descriptor_output.h"
+#include "host/descriptor_output.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/system_clock.h"
+#include "host/system_clock.h"
 
 namespace {
 

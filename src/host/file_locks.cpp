@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/file_system.h"
+#include "host/file_system.h"
 #include "machine/platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/log_line_append.h"
+#include "host/log_line_append.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_system.h"
-#include "platform/system_clock.h"
+#include "host/file_system.h"
+#include "host/system_clock.h"
 
 namespace {
 

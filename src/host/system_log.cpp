@@ -1,4 +1,4 @@
-#include "platform/system_log.h"
+#include "host/system_log.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -1,8 +1,8 @@
-#include "platform/standard_output.h"
+#include "host/standard_output.h"
 
 #include <unistd.h>
 
-#include "platform/descriptor_output.h"
+#include "host/descriptor_output.h"
 
 void WriteStandardOutput(std::string_view text) { WriteAll(STDOUT_FILENO, text); }
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_mode.h"
+#include "host/terminal_mode.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/file_system.h"
+#include "host/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 
 #include "machine/file_locks.h"
 #include "machine/program_end.h"
-#include "platform/write_behind.h"
+#include "host/write_behind.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "fakes/fake_platform.h"
 #include "fakes/lock_holder.h"
-#include "platform/file_system.h"
-#include "platform/system_clock.h"
+#include "host/file_system.h"
+#include "host/system_clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/write_behind.h"
+#include "host/write_behind.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
