@@ -21,8 +21,8 @@
 #include "console/key_wait.h"
 #include "door.h"
 #include "platform/screen_console.h"
-#include "platform/serial_line_driver.h"
-#include "platform/standard_streams_idle.h"
+#include "caller_line/serial_line_driver.h"
+#include "caller_line/standard_streams_idle.h"
 #include "host/system_clock.h"
 #include "host/system_random.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "platform/caller_input.h"
+#include "caller_line/caller_input.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "pc_screen/screen.h"
 #include "platform/screen_console.h"
-#include "platform/serial_line_driver.h"
+#include "caller_line/serial_line_driver.h"
 
 class TextStreamDisplay : public Display, public ScreenObserver {
  public:

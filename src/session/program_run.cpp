@@ -8,7 +8,7 @@
 #include "door.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
-#include "platform/serial_line_driver.h"
+#include "caller_line/serial_line_driver.h"
 #include "host/standard_output.h"
 #include "host/system_log.h"
 #include "session/door_session.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/caller_input.h"
+#include "caller_line/caller_input.h"
 #include "machine/platform.h"
 #include "machine/program_end.h"
 #include "host/terminal_mode.h"

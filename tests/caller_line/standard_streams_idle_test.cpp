@@ -1,7 +1,7 @@
 // The key wait's sleep on the real line: it lasts until the deadline when nothing happens,
 // and ends the moment the caller types, a signal arrives or input is already buffered.
 
-#include "platform/standard_streams_idle.h"
+#include "caller_line/standard_streams_idle.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "machine/fossil_functions.h"
-#include "platform/serial_line_driver.h"
+#include "caller_line/serial_line_driver.h"
 #include "host/system_clock.h"
 
 namespace {

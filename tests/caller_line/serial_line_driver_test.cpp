@@ -1,7 +1,7 @@
 // The real serial-line driver on the lines BBSes hand a native door: a socket, a pair of
 // pipes and a pty. The test plays the caller on the far end.
 
-#include "platform/serial_line_driver.h"
+#include "caller_line/serial_line_driver.h"
 #include "host/system_clock.h"
 
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The caller-input decoder by table: the bytes a line delivers (in pieces, at given times)
 // and the keys the door receives from them.
 
-#include "platform/caller_input.h"
+#include "caller_line/caller_input.h"
 
 #include <gtest/gtest.h>
 

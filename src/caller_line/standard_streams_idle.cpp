@@ -1,4 +1,4 @@
-#include "platform/standard_streams_idle.h"
+#include "caller_line/standard_streams_idle.h"
 
 #include <poll.h>
 

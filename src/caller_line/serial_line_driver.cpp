@@ -1,4 +1,4 @@
-#include "platform/serial_line_driver.h"
+#include "caller_line/serial_line_driver.h"
 
 #include <fcntl.h>
 #include <poll.h>

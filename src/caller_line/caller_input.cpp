@@ -1,4 +1,4 @@
-#include "platform/caller_input.h"
+#include "caller_line/caller_input.h"
 
 #include "machine/pc_scan_codes.h"
 
