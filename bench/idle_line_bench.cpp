@@ -20,7 +20,7 @@
 #include "console/door_output.h"
 #include "console/key_wait.h"
 #include "door.h"
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 #include "caller_line/serial_line_driver.h"
 #include "caller_line/standard_streams_idle.h"
 #include "host/system_clock.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 #include "util/field_editor.h"
 
 namespace {

@@ -8,15 +8,15 @@
 
 #include "pc_screen/cp437.h"
 #include "host/process_signals.h"
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 #include "caller_line/serial_line_driver.h"
 #include "caller_line/standard_streams_idle.h"
-#include "platform/stream_keyboard.h"
+#include "sysop_terminal/stream_keyboard.h"
 #include "host/system_clock.h"
 #include "host/system_random.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
-#include "platform/text_stream_display.h"
+#include "sysop_terminal/terminal_display.h"
+#include "sysop_terminal/terminal_keyboard.h"
+#include "sysop_terminal/text_stream_display.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "door.h"
 #include "machine/platform.h"
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 
 class FakeClock : public Clock {
  public:

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "machine/program_end.h"
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 
 #include <algorithm>
 #include <cstring>

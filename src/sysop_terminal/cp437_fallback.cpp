@@ -1,4 +1,4 @@
-#include "platform/cp437_fallback.h"
+#include "sysop_terminal/cp437_fallback.h"
 
 #include <string_view>
 

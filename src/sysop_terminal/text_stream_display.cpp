@@ -1,4 +1,4 @@
-#include "platform/text_stream_display.h"
+#include "sysop_terminal/text_stream_display.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,7 +1,7 @@
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
-#include "platform/terminal_display.h"
+#include "sysop_terminal/terminal_display.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "pc_screen/cp437.h"
-#include "platform/cp437_fallback.h"
+#include "sysop_terminal/cp437_fallback.h"
 #include "pc_screen/frame_diff.h"
 #include "pc_screen/pc_attribute.h"
 

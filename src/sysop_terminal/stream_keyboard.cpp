@@ -1,4 +1,4 @@
-#include "platform/stream_keyboard.h"
+#include "sysop_terminal/stream_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
 #endif
-#include "platform/terminal_keyboard.h"
+#include "sysop_terminal/terminal_keyboard.h"
 
 #include <curses.h>
 #include <poll.h>

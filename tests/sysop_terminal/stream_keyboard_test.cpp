@@ -1,7 +1,7 @@
 // The sysop's keyboard from a pipe: bytes are keys, cursor-key sequences are PC scan codes,
 // the end of the input ends the run.
 
-#include "platform/stream_keyboard.h"
+#include "sysop_terminal/stream_keyboard.h"
 
 #include <pty.h>
 #include <termios.h>

@@ -10,7 +10,7 @@
 
 #include "pc_screen/frame_diff.h"
 #include "pc_screen/screen.h"
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 
 struct screen;  // ncurses' SCREEN
 

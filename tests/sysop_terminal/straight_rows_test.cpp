@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "pc_screen/screen.h"
-#include "platform/screen_console.h"
-#include "platform/text_stream_display.h"
+#include "sysop_terminal/screen_console.h"
+#include "sysop_terminal/text_stream_display.h"
 
 namespace {
 

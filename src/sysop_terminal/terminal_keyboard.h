@@ -8,7 +8,7 @@
 #include <deque>
 
 #include "host/process_signals.h"
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 #include "machine/wait_source.h"
 
 class TerminalKeyboard : public Keyboard, public WaitSource {

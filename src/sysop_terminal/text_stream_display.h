@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pc_screen/screen.h"
-#include "platform/screen_console.h"
+#include "sysop_terminal/screen_console.h"
 #include "caller_line/serial_line_driver.h"
 
 class TextStreamDisplay : public Display, public ScreenObserver {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "pc_screen/screen.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keyboard.h"
+#include "sysop_terminal/terminal_display.h"
+#include "sysop_terminal/terminal_keyboard.h"
 
 // ncurses' own declaration; curses.h would bring its macros into the test.
 extern "C" char* tigetstr(const char*);

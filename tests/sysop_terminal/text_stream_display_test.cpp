@@ -1,6 +1,6 @@
 // The screen as a log: finished rows become UTF-8 lines without trailing blanks.
 
-#include "platform/text_stream_display.h"
+#include "sysop_terminal/text_stream_display.h"
 
 #include <fcntl.h>
 #include <unistd.h>
