@@ -1,5 +1,5 @@
 #pragma once
-// The machine underneath, as the rest of the program sees it. Everything above platform/
+// The machine underneath, as the rest of the program sees it. Everything above real_machine/
 // reaches the line, the sysop's console, the clock and the random source only through these
 // interfaces, which is what lets a test run a whole door session on a fake machine.
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "machine/platform.h"
-#include "platform/real_platform.h"
+#include "real_machine/real_platform.h"
 #include "session/command_line.h"
 
 // For --help, --version and a usage error: writes the answer and gives its exit code, with

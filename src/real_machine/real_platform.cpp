@@ -1,4 +1,4 @@
-#include "platform/real_platform.h"
+#include "real_machine/real_platform.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
