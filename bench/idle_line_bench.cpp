@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "console/door_output.h"
-#include "console/key_wait.h"
+#include "caller/door_output.h"
+#include "caller/key_wait.h"
 #include "door.h"
 #include "sysop_terminal/screen_console.h"
 #include "caller_line/serial_line_driver.h"

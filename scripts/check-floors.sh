@@ -8,7 +8,7 @@ root=${1:-$(dirname "$0")/../src}
 declare -A floor=(
   [platform]=0
   [util]=1
-  [data]=2 [console]=2
+  [data]=2 [caller]=2
   [door.h]=3
   [draw]=4 [config]=4 [games]=4
   [session]=5

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/caller.h"
+#include "caller/caller.h"
 #include "data/bank_records.h"
 #include "data/lottery_records.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/door_output.h"
-#include "console/key_choice.h"
+#include "caller/door_output.h"
+#include "caller/key_choice.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/door_output.h"
+#include "caller/door_output.h"
 #include "data/byte_order.h"
 #include "data/door_log.h"
 #include "data/game_kind.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <utility>
 
-#include "console/door_output.h"
-#include "console/key_wait.h"
+#include "caller/door_output.h"
+#include "caller/key_wait.h"
 #include "door.h"
 
 namespace {

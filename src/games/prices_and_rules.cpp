@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "console/door_output.h"
-#include "console/key_wait.h"
-#include "console/status_line.h"
+#include "caller/door_output.h"
+#include "caller/key_wait.h"
+#include "caller/status_line.h"
 #include "door.h"
 #include "util/number_text.h"
 

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/door_output.h"
-#include "console/key_choice.h"
-#include "console/key_wait.h"
-#include "console/menu_line.h"
-#include "console/status_line.h"
+#include "caller/door_output.h"
+#include "caller/key_choice.h"
+#include "caller/key_wait.h"
+#include "caller/menu_line.h"
+#include "caller/status_line.h"
 #include "data/bank_files.h"
 #include "data/byte_order.h"
 #include "data/door_log.h"

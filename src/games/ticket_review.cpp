@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/door_output.h"
-#include "console/key_choice.h"
-#include "console/key_wait.h"
-#include "console/status_line.h"
+#include "caller/door_output.h"
+#include "caller/key_choice.h"
+#include "caller/key_wait.h"
+#include "caller/status_line.h"
 #include "data/byte_order.h"
 #include "data/game_kind.h"
 #include "data/game_lock.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/door_output.h"
-#include "console/key_wait.h"
-#include "console/status_line.h"
+#include "caller/door_output.h"
+#include "caller/key_wait.h"
+#include "caller/status_line.h"
 #include "data/bank_files.h"
 #include "data/byte_order.h"
 #include "data/game_lock.h"

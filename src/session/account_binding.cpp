@@ -5,9 +5,9 @@
 #include <span>
 #include <string>
 
-#include "console/door_output.h"
-#include "console/key_wait.h"
-#include "console/sysop_ending.h"
+#include "caller/door_output.h"
+#include "caller/key_wait.h"
+#include "caller/sysop_ending.h"
 #include "data/bank_files.h"
 #include "data/door_log.h"
 #include "data/game_lock.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "console/door_output.h"
-#include "console/fossil.h"
-#include "console/message_hold.h"
-#include "console/sysop_ending.h"
+#include "caller/door_output.h"
+#include "caller/fossil.h"
+#include "caller/message_hold.h"
+#include "caller/sysop_ending.h"
 #include "data/door_log.h"
 #include "door.h"
 #include "machine/program_end.h"

@@ -1,8 +1,8 @@
 #include "session/help_screen.h"
 
-#include "console/door_output.h"
-#include "console/key_wait.h"
-#include "console/status_line.h"
+#include "caller/door_output.h"
+#include "caller/key_wait.h"
+#include "caller/status_line.h"
 #include "door.h"
 
 void ShowHelp(Door& door) {

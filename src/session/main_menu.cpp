@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/door_output.h"
-#include "console/key_choice.h"
-#include "console/key_wait.h"
-#include "console/menu_line.h"
-#include "console/status_line.h"
+#include "caller/door_output.h"
+#include "caller/key_choice.h"
+#include "caller/key_wait.h"
+#include "caller/menu_line.h"
+#include "caller/status_line.h"
 #include "door.h"
 #include "games/account_status.h"
 #include "games/purchase_menu.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/message_hold.h"
+#include "caller/message_hold.h"
 #include "data/door_log.h"
 #include "data/lottery_files.h"
 #include "door.h"

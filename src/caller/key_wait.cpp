@@ -1,12 +1,12 @@
-#include "console/key_wait.h"
+#include "caller/key_wait.h"
 
 #include <algorithm>
 #include <string>
 
-#include "console/door_output.h"
-#include "console/fossil.h"
-#include "console/status_line.h"
-#include "console/caller.h"
+#include "caller/door_output.h"
+#include "caller/fossil.h"
+#include "caller/status_line.h"
+#include "caller/caller.h"
 #include "machine/pc_scan_codes.h"
 #include "machine/program_end.h"
 #include "util/text.h"

@@ -1,11 +1,11 @@
-#include "console/key_choice.h"
+#include "caller/key_choice.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string_view>
 
-#include "console/caller.h"
+#include "caller/caller.h"
 #include "fakes/fake_platform.h"
 
 namespace {

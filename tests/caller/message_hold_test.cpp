@@ -1,8 +1,8 @@
-#include "console/message_hold.h"
+#include "caller/message_hold.h"
 
 #include <gtest/gtest.h>
 
-#include "console/caller.h"
+#include "caller/caller.h"
 #include "fakes/fake_platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/fossil.h"
+#include "caller/fossil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "console/door_output.h"
+#include "caller/door_output.h"
 
-#include "console/fossil.h"
-#include "console/caller.h"
+#include "caller/fossil.h"
+#include "caller/caller.h"
 #include "util/text.h"
 
 namespace {

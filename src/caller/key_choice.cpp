@@ -1,7 +1,7 @@
-#include "console/key_choice.h"
+#include "caller/key_choice.h"
 
-#include "console/key_wait.h"
-#include "console/caller.h"
+#include "caller/key_wait.h"
+#include "caller/caller.h"
 #include "util/text.h"
 
 std::optional<char> ChosenKey(uint8_t key, std::string_view offered, KeyFold fold) {

@@ -1,7 +1,7 @@
-#include "console/message_hold.h"
+#include "caller/message_hold.h"
 
-#include "console/caller.h"
-#include "console/fossil.h"
+#include "caller/caller.h"
+#include "caller/fossil.h"
 #include "machine/program_end.h"
 
 void HoldMessage(Caller& caller) {

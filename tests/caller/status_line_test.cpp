@@ -1,10 +1,10 @@
-#include "console/status_line.h"
+#include "caller/status_line.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/caller.h"
+#include "caller/caller.h"
 #include "fakes/fake_platform.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "console/caller.h"
+#include "caller/caller.h"
 
 #include "util/number_text.h"
 #include "util/text.h"

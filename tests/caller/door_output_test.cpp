@@ -1,11 +1,11 @@
-#include "console/door_output.h"
+#include "caller/door_output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "console/caller.h"
+#include "caller/caller.h"
 #include "fakes/fake_platform.h"
 #include "machine/fossil_functions.h"
 

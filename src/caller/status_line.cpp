@@ -1,8 +1,8 @@
-#include "console/status_line.h"
+#include "caller/status_line.h"
 
 #include <string>
 
-#include "console/caller.h"
+#include "caller/caller.h"
 #include "util/text.h"
 
 namespace {

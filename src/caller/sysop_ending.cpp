@@ -1,4 +1,4 @@
-#include "console/sysop_ending.h"
+#include "caller/sysop_ending.h"
 
 #include "machine/program_end.h"
 

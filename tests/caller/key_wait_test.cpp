@@ -1,11 +1,11 @@
-#include "console/key_wait.h"
+#include "caller/key_wait.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/fossil.h"
-#include "console/caller.h"
+#include "caller/fossil.h"
+#include "caller/caller.h"
 #include "fakes/fake_platform.h"
 #include "machine/program_end.h"
 

@@ -1,6 +1,6 @@
-#include "console/fossil.h"
+#include "caller/fossil.h"
 
-#include "console/sysop_ending.h"
+#include "caller/sysop_ending.h"
 #include "machine/fossil_functions.h"
 #include "machine/program_end.h"
 #include "util/text.h"
