@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "machine/program_end.h"
 #include "scratch_directory.h"
-#include "session/drop_file.h"
+#include "bbs/drop_file.h"
 
 inline int ReadAnyDropFile(const char* name, const uint8_t* data, size_t size) {
   WriteScratchFile(name, data, size);

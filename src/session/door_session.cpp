@@ -10,7 +10,7 @@
 #include "door.h"
 #include "machine/program_end.h"
 #include "session/account_binding.h"
-#include "session/drop_file.h"
+#include "bbs/drop_file.h"
 #include "session/main_menu.h"
 
 namespace {

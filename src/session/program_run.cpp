@@ -12,7 +12,7 @@
 #include "host/standard_output.h"
 #include "host/system_log.h"
 #include "session/door_session.h"
-#include "session/drop_file.h"
+#include "bbs/drop_file.h"
 #include "session/logged_console.h"
 #include "session/shared_directory_check.h"
 #include "session/start_up.h"

@@ -9,7 +9,7 @@
 
 #include "machine/platform.h"
 #include "real_machine/real_platform.h"
-#include "session/command_line.h"
+#include "bbs/command_line.h"
 
 // For --help, --version and a usage error: writes the answer and gives its exit code, with
 // no file touched. Empty for a run.

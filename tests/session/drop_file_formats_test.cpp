@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "session/door_session.h"
-#include "session/drop_file.h"
+#include "bbs/drop_file.h"
 #include "session_fixture.h"
 
 namespace {

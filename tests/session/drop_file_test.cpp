@@ -1,4 +1,4 @@
-#include "session/drop_file.h"
+#include "bbs/drop_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

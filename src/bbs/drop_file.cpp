@@ -1,4 +1,4 @@
-#include "session/drop_file.h"
+#include "bbs/drop_file.h"
 
 #include "host/file_system.h"
 #include "util/text.h"

@@ -1,4 +1,4 @@
-#include "session/command_line.h"
+#include "bbs/command_line.h"
 
 #include <optional>
 #include <string_view>

@@ -1,5 +1,5 @@
-#include "session/drop_file.h"
-#include "session/drop_file_text.h"
+#include "bbs/drop_file.h"
+#include "bbs/drop_file_text.h"
 #include "util/text.h"
 
 // DOOR.SYS (the 52-line form): lines 1, 10, 15, 19 and 20 are read, each field on its own

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "session/drop_file.h"
-#include "session/drop_file_text.h"
+#include "bbs/drop_file.h"
+#include "bbs/drop_file_text.h"
 #include "util/text.h"
 
 DropFile ReadDorinfo(std::string_view path) {

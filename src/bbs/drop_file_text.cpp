@@ -1,4 +1,4 @@
-#include "session/drop_file_text.h"
+#include "bbs/drop_file_text.h"
 
 #include <algorithm>
 

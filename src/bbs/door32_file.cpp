@@ -1,7 +1,7 @@
 // DOOR32.SYS: eleven lines, each field on its own line.
 
-#include "session/drop_file.h"
-#include "session/drop_file_text.h"
+#include "bbs/drop_file.h"
+#include "bbs/drop_file_text.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
