@@ -10,7 +10,7 @@ declare -A floor=(
   [util]=1
   [data]=2 [caller]=2
   [door.h]=3
-  [draw]=4 [config]=4 [games]=4
+  [draw]=4 [config]=4 [screens]=4
   [session]=5
   [main.cpp]=6
 )

@@ -14,7 +14,7 @@
 #include "data/lottery_files.h"
 #include "data/record_file.h"
 #include "door.h"
-#include "games/caller_lock_talk.h"
+#include "screens/caller_lock_talk.h"
 #include "machine/program_end.h"
 #include "session/door_session.h"
 #include "util/text.h"

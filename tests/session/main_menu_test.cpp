@@ -1,7 +1,7 @@
 #include "session/main_menu.h"
 
-#include "session/help_screen.h"
-#include "session/information_screen.h"
+#include "screens/help_screen.h"
+#include "screens/information_screen.h"
 #include "session_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "games/prices_and_rules.h"
+#include "screens/prices_and_rules.h"
 
 #include <gtest/gtest.h>
 

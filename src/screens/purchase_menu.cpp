@@ -1,4 +1,4 @@
-#include "games/purchase_menu.h"
+#include "screens/purchase_menu.h"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +22,8 @@
 #include "data/node_store.h"
 #include "data/record_file.h"
 #include "door.h"
-#include "games/caller_lock_talk.h"
-#include "games/prices_and_rules.h"
+#include "screens/caller_lock_talk.h"
+#include "screens/prices_and_rules.h"
 #include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"

@@ -1,4 +1,4 @@
-#include "session/information_screen.h"
+#include "screens/information_screen.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "games/ticket_review.h"
+#include "screens/ticket_review.h"
 
 #include <gtest/gtest.h>
 

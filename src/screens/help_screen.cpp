@@ -1,4 +1,4 @@
-#include "session/help_screen.h"
+#include "screens/help_screen.h"
 
 #include "caller/door_output.h"
 #include "caller/key_wait.h"

@@ -1,4 +1,4 @@
-#include "games/account_status.h"
+#include "screens/account_status.h"
 
 #include <gtest/gtest.h>
 

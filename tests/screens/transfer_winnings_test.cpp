@@ -1,4 +1,4 @@
-#include "games/transfer_winnings.h"
+#include "screens/transfer_winnings.h"
 
 #include <gtest/gtest.h>
 

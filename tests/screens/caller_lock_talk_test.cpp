@@ -1,7 +1,7 @@
 // A caller's session waiting for the game lock that another process holds: the session's
 // watch goes on while it waits, and whatever ends the wait leaves every file as it was.
 
-#include "games/caller_lock_talk.h"
+#include "screens/caller_lock_talk.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "data/door_log.h"
 #include "fakes/lock_holder.h"
-#include "games/games_fixture.h"
-#include "games/purchase_menu.h"
+#include "screens/games_fixture.h"
+#include "screens/purchase_menu.h"
 #include "machine/pc_scan_codes.h"
 #include "machine/program_end.h"
 

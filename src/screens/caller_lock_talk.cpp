@@ -1,4 +1,4 @@
-#include "games/caller_lock_talk.h"
+#include "screens/caller_lock_talk.h"
 
 #include <memory>
 #include <utility>

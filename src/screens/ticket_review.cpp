@@ -1,4 +1,4 @@
-#include "games/ticket_review.h"
+#include "screens/ticket_review.h"
 
 #include <algorithm>
 #include <span>
@@ -17,7 +17,7 @@
 #include "data/node_store.h"
 #include "data/record_file.h"
 #include "door.h"
-#include "games/caller_lock_talk.h"
+#include "screens/caller_lock_talk.h"
 #include "host/read_buffer.h"
 #include "util/number_text.h"
 #include "util/text.h"

@@ -1,4 +1,4 @@
-#include "games/purchase_menu.h"
+#include "screens/purchase_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "games/transfer_winnings.h"
+#include "screens/transfer_winnings.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +17,7 @@
 #include "data/node_store.h"
 #include "data/record_file.h"
 #include "door.h"
-#include "games/caller_lock_talk.h"
+#include "screens/caller_lock_talk.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
