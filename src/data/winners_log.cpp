@@ -26,9 +26,8 @@ void CreateWithHeader(Clock& clock) {
 }  // namespace
 
 void LogWinner(Clock& clock, std::string_view line) {
-  if (!FileExists(kWinnersLogFile)) CreateWithHeader(clock);
-  DosFile log(kWinnersLogFile, DosFile::Mode::kAppendText);
-  log.append(0, Bytes(Clip(line) + "\r\n"));
+  WinnersLog log(clock);
+  log.add(line);
   log.close();
 }
 

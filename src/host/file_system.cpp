@@ -459,22 +459,6 @@ uint64_t PathIdentity(const std::string& path) {
   return IdentityOf(status);
 }
 
-bool AppendWholeLine(std::string_view dosName, std::string_view line) {
-  const std::string path = ResolveDosName(dosName);
-  int fd = -1;
-  do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  ssize_t written = -1;
-  do {
-    written = write(fd, line.data(), line.size());
-  } while (written < 0 && errno == EINTR);
-  const bool whole = written == static_cast<ssize_t>(line.size());
-  ::close(fd);
-  return whole;
-}
-
 void FailFileOperationAfter(int operations, FileFault fault, std::string_view onlyOn) {
   operationsBeforeFailure = std::max(operations, 0);
   armedFault = fault;

@@ -112,11 +112,6 @@ void RemoveScratchFile(std::string_view dosName);
 // no file is left under the name, as before the call.
 void CreateFileHolding(std::string_view dosName, std::span<const uint8_t> bytes);
 
-// Appends `line` to the file (created when missing) in one write(), so lines appended by
-// several processes at once never interleave. Never throws and is not counted by the test
-// hook below: it serves the door log, which must not change a run's outcome.
-bool AppendWholeLine(std::string_view dosName, std::string_view line);
-
 // Test hooks, never set by the program. They fire once; 0 turns them off.
 enum class FileFault {
   // The nth file operation from now (1 = the next) fails with a write error before it
