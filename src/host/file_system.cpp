@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -428,22 +427,6 @@ void DosFile::unlockRange(int64_t start, int64_t length) {
 
 // Tries without blocking and sleeps between tries: a blocking F_OFD_SETLKW could only be
 // cut short by a signal, and network file systems mishandle an interrupted lock request.
-bool DosFile::waitLockRange(int64_t start, int64_t length, int milliseconds) {
-  using Steady = std::chrono::steady_clock;
-  const Steady::time_point due = Steady::now() + std::chrono::milliseconds(milliseconds);
-  int pause = 0;
-  while (!tryLockRange(start, length)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Steady::now()).count();
-    if (left <= 0) return false;
-    pause = NextLockRetryPause(pause);
-    const int64_t sleep = std::min<int64_t>(pause, left);
-    timespec rest{0, static_cast<long>(sleep) * 1000000};
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
-  }
-  return true;
-}
-
 uint64_t DosFile::identity() {
   struct stat status;
   while (StaleThisTime() ? (errno = ESTALE, true) : fstat(fd_, &status) != 0) {

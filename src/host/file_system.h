@@ -69,10 +69,9 @@ class DosFile {
 
   // Write locks on a byte range of the file (fcntl open-file-description locks: held by
   // this open file, whichever process or thread holds it, until it is closed). The range
-  // may lie past the end of the file. tryLockRange does not wait; waitLockRange tries again
-  // for up to `milliseconds`, with no signal; both return whether the lock is held.
+  // may lie past the end of the file. tryLockRange does not wait (FileLocks waits, by
+  // retrying it); it returns whether the lock is held.
   bool tryLockRange(int64_t start, int64_t length);
-  bool waitLockRange(int64_t start, int64_t length, int milliseconds);
   void unlockRange(int64_t start, int64_t length);  // lets go of a range this file holds
   // Which file this is: a rename over its name gives the name another identity.
   uint64_t identity();

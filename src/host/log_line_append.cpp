@@ -11,6 +11,7 @@
 
 #include "host/file_system.h"
 #include "host/system_clock.h"
+#include "machine/file_locks.h"
 
 namespace {
 
@@ -33,15 +34,15 @@ void SleepMs(int milliseconds) {
 // which file systems shared between hosts handle badly.
 bool LockWithin(int fd, int patienceMs) {
   const int64_t giveUpAt = MonotonicMilliseconds() + patienceMs;
-  int pauseMs = 2;
+  int pauseMs = 0;
   while (true) {
     flock range = LogLock(F_WRLCK);
     if (fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
     if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
     const int64_t left = giveUpAt - MonotonicMilliseconds();
     if (left <= 0) return false;
+    pauseMs = NextLockRetryPause(pauseMs);
     SleepMs(static_cast<int>(std::min<int64_t>(pauseMs, left)));
-    pauseMs = std::min(pauseMs * 2, 20);
   }
 }
 

@@ -140,16 +140,4 @@ TEST_F(FileLocksTest, WaiterQueuesBehindTheFirstInLine) {
   EXPECT_TRUE(next.held());
 }
 
-// DosFile's own timed wait retries too: a holder in another process keeps it out until
-// its time is up, and a free range is had at once.
-TEST_F(FileLocksTest, TimedWaitOfTheFile) {
-  DosFile waiter = open();
-  {
-    LockHolder other("GAMEDATA.DAT", 1000, 1);
-    ASSERT_TRUE(other.held());
-    EXPECT_FALSE(waiter.waitLockRange(1000, 1, 30));
-  }
-  EXPECT_TRUE(waiter.waitLockRange(1000, 1, 30));
-}
-
 }  // namespace
