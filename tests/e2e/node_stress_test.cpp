@@ -280,7 +280,7 @@ int32_t CheckRaffle(const std::vector<Ticket>& tickets, int kind, bool drawnToni
       expected = ticket.number;
     }
     ++expected;
-    if (ticket.state == 4) ++winners;
+    if (ticket.state == 4 || ticket.state == 5) ++winners;  // a winner may be credited since
     if (ticket.state == 1) ++pending;
   }
   if (periods > kDrawRuns) faults.push_back(name + " began " + std::to_string(periods) + " new periods");
