@@ -30,7 +30,7 @@ void StartUp(Door& door, std::string_view firstArgument) {
 
   if (mode == "/P") {
     LogEvent("start");
-    const DrawTally tally = ProcessDraws(door);
+    const DrawTally tally = ProcessDraws(door.platform, door.config);
     LogEvent("finished: " + std::to_string(tally.purged) + " tickets purged, " + std::to_string(tally.evaluated()) +
              " tickets evaluated, " + std::to_string(tally.won()) + " winners");
     if (!FileExists(kConfigFile)) {

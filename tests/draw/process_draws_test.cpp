@@ -45,7 +45,7 @@ std::vector<Ticket> OneWinnerOfEachKind() {
 
 class ProcessDrawsTest : public DrawRunTest {
  protected:
-  void Run() { ProcessDraws(door); }
+  void Run() { ProcessDraws(door.platform, door.config); }
   std::string WinnersLog() {
     const Bytes bytes = ReadFileBytes("WINNERS.LOG");
     return std::string(bytes.begin(), bytes.end());
@@ -307,7 +307,7 @@ TEST_F(ProcessDrawsTest, DrawnTicketsCopiedAsRead) {
   fake.random.script(kDigits);
   std::vector<std::string> shown;
   console.afterWrite = [&shown](std::string_view text) { shown.emplace_back(text); };
-  ProcessDraws(run);
+  ProcessDraws(run.platform, run.config);
   std::vector<Ticket> after = before;
   after[0] = With(Pick(1, "First", "123"), 4);
   after[3] = With(Pick(1, "Last", "000"), 2);
@@ -485,7 +485,7 @@ TEST(ProcessDrawsCrash, LoggedBeforeSettled) {
     FailFileOperationAfter(step);
     bool crashed = false;
     try {
-      ProcessDraws(door);
+      ProcessDraws(door.platform, door.config);
     } catch (const RunTimeError&) {
       crashed = true;
     }
