@@ -20,10 +20,6 @@ std::optional<int> AnswerWithoutRunning(const CommandLine& line);
 // that cannot be entered is a run-time error.
 void EnterDoorDirectory(CommandLine& line);
 
-// The console must know before start-up whether stdout belongs to the sysop (draw run,
-// dialog) or may be the caller's line (door); this mirrors start-up's own mode choice.
-RunMode RunModeFor(const CommandLine& line);
-
 // Runs start-up in the current directory and returns the exit code its end calls for; a
 // run-time error also leaves its one-line report with the sysop, and a caller handed over
 // hears that the lottery is not available now. `startFailure`: the door directory could
