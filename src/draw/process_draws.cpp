@@ -397,7 +397,7 @@ DrawTally DrawNight(const DrawRun& draw, const DateTime& today) {
 // with its own date, and today's draw follows.
 DrawTally ProcessDraws(Platform& platform, const GameConfig& config) {
   const DrawRun draw{platform, config};
-  GameLock lock(platform, SysopLockTalk(platform.console));
+  GameLock lock(platform, SysopLockTalk(platform));
   const DateTime today = platform.clock.now();
   const std::optional<NightRecord> night = LoadNight();
   if (night && night->phase != NightPhase::kComplete) {

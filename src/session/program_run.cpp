@@ -12,7 +12,6 @@
 #include "host/system_log.h"
 #include "session/door_session.h"
 #include "session/run_choice.h"
-#include "session/logged_console.h"
 #include "session/shared_directory_check.h"
 #include "session/start_up.h"
 #include "zgame_version.h"
@@ -24,9 +23,23 @@ std::string RunTimeErrorText(const RunTimeError& error) {
 }
 
 int ReportRunTimeError(Platform& platform, const RunTimeError& error) {
-  platform.console.noteForSysop("zgame: " + RunTimeErrorText(error));
+  platform.noteForSysop("zgame: " + RunTimeErrorText(error));
   return error.code;
 }
+
+// Every note of the run also in the door log, so that it reaches the sysop even where
+// standard error is the caller's line and is kept from it.
+class NotesAlsoLogged : public SysopNotes {
+ public:
+  explicit NotesAlsoLogged(SysopNotes& notes) : notes_(notes) {}
+  void note(std::string_view line) override {
+    notes_.note(line);
+    LogEvent("note: " + std::string(line));
+  }
+
+ private:
+  SysopNotes& notes_;
+};
 
 // A reason the end did not give is the one its exit code stands for.
 std::string ReasonOf(const ProgramEnd& end) {
@@ -76,12 +89,20 @@ void EnterDoorDirectory(CommandLine& line) {
   ChangeDirectory(line.directory);
 }
 
-int RunToExitCode(Platform& platform, const CommandLine& line, const std::optional<RunTimeError>& startFailure) {
-  LoggedConsole console(platform.console);
-  Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler, platform.locks};
+int RunToExitCode(Platform& machine, const CommandLine& line, const std::optional<RunTimeError>& startFailure,
+                  const ProgramStandIns& standIns) {
+  NotesAlsoLogged notes(machine.notes);
+  Platform platform{machine.fossil,
+                    machine.console,
+                    machine.clock,
+                    standIns.random != nullptr ? *standIns.random : machine.random,
+                    machine.idler,
+                    notes,
+                    standIns.locks != nullptr ? *standIns.locks : machine.locks,
+                    machine.lockPatience};
   StartDoorLog(platform.clock, line.node, RunModeName(AskedRunMode(line.mode)));
   if (startFailure) KeepDoorLogInSystemLog();
-  Door door(logged);
+  Door door(platform);
   door.handOver = HandOver{DropFileOf(line), line.node, HandsOverCaller(line), line.remote};
   const bool doorMode = AskedRunMode(line.mode) == RunMode::kDoor;
   // A caller the BBS handed over, or one whose session had begun, hears why he is back.
@@ -104,14 +125,14 @@ int RunToExitCode(Platform& platform, const CommandLine& line, const std::option
       }
     }
   } catch (const RunTimeError& error) {
-    code = ReportRunTimeError(platform, error);
+    code = ReportRunTimeError(machine, error);  // not a note in the log: its end line names the error
     reason = RunTimeErrorText(error);
     tellCaller();
   }
   LogEvent("end: exit " + std::to_string(code) + ", " + reason);
   StopDoorLog();
   if (DoorLogFailed() && !startFailure) {
-    platform.console.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
+    machine.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
   }
   return code;
 }
@@ -132,12 +153,8 @@ int RunProgram(const std::vector<std::string>& arguments, const ProgramStandIns&
   // Outside the door directory nothing is read, not even ZGAME.CFG.
   const RunMode mode = noDirectory ? AskedRunMode(line.mode) : RunModeFor(line);
   RealPlatform real(mode, standIns.outputStallLimitMs.value_or(SerialLineDriver::kOutputStallLimitMs));
-  Platform& machine = real.platform();
-  Platform platform{machine.fossil, machine.console, machine.clock,
-                    standIns.random != nullptr ? *standIns.random : machine.random, machine.idler,
-                    standIns.locks != nullptr ? *standIns.locks : machine.locks};
   if (!standIns.systemLogSocket.empty()) SendSystemLogTo(standIns.systemLogSocket);
-  const int code = RunToExitCode(platform, line, noDirectory);
+  const int code = RunToExitCode(real.platform(), line, noDirectory, standIns);
   real.finish();
   return code;
 }

@@ -22,7 +22,7 @@ void StartUp(Door& door, std::string_view firstArgument) {
   if (mode == RunMode::kDoor && door.handOver.fromBbs && !FileExists(kConfigFile)) RefuseUnconfigured(door);
   door.config = GameConfig{};
   // No line is open yet: a wait for another node's lock is for the sysop's log alone.
-  const LockTalk talk = SysopLockTalk(door.platform.console);
+  const LockTalk talk = SysopLockTalk(door.platform);
   {
     GameLock lock(door.platform, talk);
     CreateTicketsFileIfMissing();

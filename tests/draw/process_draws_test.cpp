@@ -294,7 +294,7 @@ class HookedConsole : public ScreenConsole {
 // file with the bytes just read (junk in their unused bytes included).
 TEST_F(ProcessDrawsTest, DrawnTicketsCopiedAsRead) {
   HookedConsole console;
-  Platform platform{fake.line, console, fake.clock, fake.random, fake.idler};
+  Platform platform{fake.line, console, fake.clock, fake.random, fake.idler, console};
   Door run(platform);
   Ticket lost = With(Pick(1, "Lost", "999"), 2);
   Ticket won = With(Pick(1, "Won", "123"), 4);
