@@ -1,8 +1,9 @@
 #pragma once
 // A whole machine for in-process tests: a clock that only moves when the program waits or
 // pauses, a scripted serial line, a scripted local keyboard, a scripted random source, and
-// the real screen model as the local console. Waits jump straight to the next scripted
-// event, so a four-minute idle time-out takes microseconds.
+// the real screen model as the local console, which keeps the sysop's notes too. Waits jump
+// straight to the next scripted event, so a four-minute idle time-out takes microseconds;
+// an explicit flush of output is recorded rather than done.
 
 #include <cstdint>
 #include <deque>
