@@ -57,7 +57,7 @@ struct LineMachine {
   SystemClock clock{[this] { line.flush(); }};
   SystemRandom random;
   StandardStreamsIdle idler{clock, -1, {}, [this] { line.flush(); }};
-  Platform platform{line, console, clock, random, idler};
+  Platform platform{line, console, clock, random, idler, console};
   Door door{platform};
 };
 

@@ -3,7 +3,8 @@
 # a screen may use the caller's console and the records, they never a screen.
 # The floors 0-4 are the machine. Above it, a file may include of them only the contract
 # (machine/) and the few host and screen services named in `face`; the composition root
-# in `roots` builds the real machine and may include any of it.
+# in `roots` builds the real machine and may include any of it. The folders in `callerless`
+# run with no caller at all (the nightly draw), so they include neither the Door nor caller/.
 # Usage: check-floors.sh [src directory]   (exit 1 with a line per include that breaks a rule)
 set -euo pipefail
 root=${1:-$(dirname "$0")/../src}
@@ -28,6 +29,7 @@ declare -A face=(
   [pc_screen/cp437.h]=1
 )
 declare -A roots=([session/program_run.h]=1 [session/program_run.cpp]=1 [main.cpp]=1)
+declare -A callerless=([draw]=1)
 status=0
 while IFS= read -r -d '' file; do
   rel=${file#"$root"/}
@@ -36,7 +38,10 @@ while IFS= read -r -d '' file; do
   while IFS= read -r include; do
     there=${include%%/*}
     [[ $there != "$here" && -n ${floor[$there]:-} ]] || continue
-    if ((floor[$there] >= floor[$here])); then
+    if [[ -n ${callerless[$here]:-} && ($there == caller || $there == door.h) ]]; then
+      echo "$rel: #include \"$include\" brings a caller into $here, which runs without one" >&2
+      status=1
+    elif ((floor[$there] >= floor[$here])); then
       echo "$rel: #include \"$include\" is not on a floor below $here" >&2
       status=1
     elif ((floor[$here] > machine_top && floor[$there] <= machine_top)) && [[ $there != machine ]] &&

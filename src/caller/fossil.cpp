@@ -52,7 +52,7 @@ void FossilInit(Platform& platform, uint8_t port) {
   if (Call(platform, port, kInitialise).ax == kPresent) return;
   // Nothing can reach the caller without the driver: tell the sysop only.
   platform.console.writeLineEnd();
-  EndRunForSysop(platform.console, kDriverMissing, exit_code::kNoFossilDriver);
+  EndRunForSysop(platform, kDriverMissing, exit_code::kNoFossilDriver);
 }
 
 void FossilSetParams(Platform& platform, uint8_t port, uint16_t speed, uint8_t dataBits, char parity,

@@ -7,7 +7,7 @@
 void HoldMessage(Caller& caller) {
   Platform& platform = caller.platform;
   const uint8_t port = caller.session.commPort;
-  platform.clock.pause(0);  // the line goes out before the wait
+  platform.flushOutput();  // the line goes out before the wait
   const Deadline until{platform.clock.milliseconds() + kMessageHoldMs};
   try {
     while (platform.clock.milliseconds() < until.milliseconds) {

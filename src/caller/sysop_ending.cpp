@@ -2,9 +2,9 @@
 
 #include "machine/program_end.h"
 
-void EndRunForSysop(LocalConsole& console, std::string_view line, int exitCode, const char* reason) {
-  console.writePlain(line);
-  console.writeLineEnd();
-  console.noteForSysop(line);
+void EndRunForSysop(Platform& platform, std::string_view line, int exitCode, const char* reason) {
+  platform.console.writePlain(line);
+  platform.console.writeLineEnd();
+  platform.noteForSysop(line);
   throw ProgramEnd{exitCode, reason};
 }

@@ -8,5 +8,5 @@
 
 // Writes `line` on the local console, notes it for the sysop (and so for the door log)
 // and ends the run with `exitCode`; the caller's line hears nothing.
-[[noreturn]] void EndRunForSysop(LocalConsole& console, std::string_view line, int exitCode,
+[[noreturn]] void EndRunForSysop(Platform& platform, std::string_view line, int exitCode,
                                  const char* reason = nullptr);

@@ -17,6 +17,9 @@ class StandardStreamsIdle : public IdleWait {
 
   void watch(WaitSource* source) { sources_.push_back(source); }
   void idle(Deadline deadline) override;
+  void flushOutput() override {
+    if (flushOutput_) flushOutput_();
+  }
 
  private:
   Clock& clock_;

@@ -208,7 +208,7 @@ void ConfigureGames(Door& door) {
   }
   {
     // A door starting on another node reads ZGAME.CFG under the same lock, never half written.
-    GameLock lock(door.platform, SysopLockTalk(console));
+    GameLock lock(door.platform, SysopLockTalk(door.platform));
     SaveConfig(door.config);
   }
   WriteLocalPlainLine(console, "Configuration complete.");

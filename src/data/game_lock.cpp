@@ -77,14 +77,14 @@ BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const Lo
   Lock(platform, file_, int64_t{recordIndex} * kSize, kSize, talk, nullptr, "the caller's DEPOSIT.DAT record");
 }
 
-LockTalk SysopLockTalk(LocalConsole& console) {
+LockTalk SysopLockTalk(Platform& platform) {
   return LockTalk{
       [] { LogEvent("waiting for another node to release the lottery files"); },
-      [&console] {
+      [&platform] {
         const std::string line = "The lottery files stayed locked by another node; the run ends.";
-        console.writePlain(line);
-        console.writeLineEnd();
-        console.noteForSysop(line);
+        platform.console.writePlain(line);
+        platform.console.writeLineEnd();
+        platform.noteForSysop(line);
       },
       nullptr,
   };

@@ -61,4 +61,4 @@ class BankRecordLock {
 
 // For runs without a caller (the draw run, start-up before the line is open): the wait and
 // a give-up go to the door log, the give-up also to the local console and the sysop.
-LockTalk SysopLockTalk(LocalConsole& console);
+LockTalk SysopLockTalk(Platform& platform);

@@ -7,7 +7,6 @@
 
 #include "data/door_log.h"
 #include "data/game_kind.h"
-#include "door.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 #include "util/number_text.h"
@@ -218,9 +217,10 @@ DrawBulletin ComposeDrawBulletin(const DrawTally& tally, const GameConfig& confi
   return {Render(lines, true), Render(lines, false)};
 }
 
-bool PublishDrawBulletin(Door& door, const DrawTally& tally, const std::string& longDate) {
-  const DrawBulletin bulletin = ComposeDrawBulletin(tally, door.config, longDate);
-  const bool ansi = Publish(door.platform.console, kDrawAnsiFile, kAnsiScratch, bulletin.ansi);
-  const bool plain = Publish(door.platform.console, kDrawTextFile, kTextScratch, bulletin.plain);
+bool PublishDrawBulletin(LocalConsole& console, const GameConfig& config, const DrawTally& tally,
+                         const std::string& longDate) {
+  const DrawBulletin bulletin = ComposeDrawBulletin(tally, config, longDate);
+  const bool ansi = Publish(console, kDrawAnsiFile, kAnsiScratch, bulletin.ansi);
+  const bool plain = Publish(console, kDrawTextFile, kTextScratch, bulletin.plain);
   return ansi && plain;
 }

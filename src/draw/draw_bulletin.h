@@ -8,8 +8,7 @@
 
 #include "data/lottery_records.h"
 #include "draw/draw_tally.h"
-
-struct Door;
+#include "machine/platform.h"
 
 inline constexpr const char* kDrawAnsiFile = "DRAW.ANS";
 inline constexpr const char* kDrawTextFile = "DRAW.TXT";
@@ -26,4 +25,5 @@ DrawBulletin ComposeDrawBulletin(const DrawTally& tally, const GameConfig& confi
 // Writes both files for the night dated `longDate`; returns whether both were written. A file
 // that cannot be written costs a line in the door log and on the console and nothing else:
 // the lottery's own files are settled by then, and the run goes on.
-bool PublishDrawBulletin(Door& door, const DrawTally& tally, const std::string& longDate);
+bool PublishDrawBulletin(LocalConsole& console, const GameConfig& config, const DrawTally& tally,
+                         const std::string& longDate);

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "caller/door_output.h"
 #include "data/byte_order.h"
 #include "data/door_log.h"
 #include "data/game_kind.h"
@@ -20,7 +19,6 @@
 #include "data/node_store.h"
 #include "data/record_file.h"
 #include "data/winners_log.h"
-#include "door.h"
 #include "draw/draw_bulletin.h"
 #include "draw/draw_tally.h"
 #include "draw/night_record.h"
@@ -33,6 +31,12 @@
 #include "util/stamps.h"
 
 namespace {
+
+// What every step of the run reads: the machine and the games' days and prices.
+struct DrawRun {
+  Platform& platform;
+  const GameConfig& config;
+};
 
 bool IsDrawnToday(GameKind kind, const GameConfig& config, const DateTime& today) {
   const DrawDay draw = DrawDayOf(kind, config);
@@ -138,8 +142,10 @@ struct KindLine {
 // The line of one ticket is built in `line`, which the run reuses so that a ticket costs
 // no allocation. A block's winners are logged together, before the block goes to the file.
 struct Evaluation {
-  Door& door;
-  Clock& clock;  // the night's, which dates the winners
+  LocalConsole& console;
+  const GameConfig& config;
+  const RaffleCounters& counters;  // the night's, which the raffle pots are paid from
+  Clock& clock;                    // the night's, which dates the winners
   const WinningNumbers& drawn;
   DrawTally& tally;
   std::array<KindLine, 8> kinds;  // by kind number, 1..7
@@ -147,16 +153,16 @@ struct Evaluation {
   WinnersLog winners;
 };
 
-Evaluation StartEvaluation(Door& door, Clock& clock, const DateTime& today, const WinningNumbers& drawn,
-                           DrawTally& tally) {
-  Evaluation run{door, clock, drawn, tally, {}, {}, WinnersLog(clock)};
+Evaluation StartEvaluation(const DrawRun& draw, const RaffleCounters& counters, Clock& clock, const DateTime& today,
+                           const WinningNumbers& drawn, DrawTally& tally) {
+  Evaluation run{draw.platform.console, draw.config, counters, clock, drawn, tally, {}, {}, WinnersLog(clock)};
   for (uint8_t number = 1; number <= 7; ++number) {
     const auto kind = static_cast<GameKind>(number);
     const std::string middle = " - " + std::string(GameName(kind)) + " - ";
     KindLine& line = run.kinds[number];
     line.middleLength = std::min(middle.size(), KindLine::kReach);
     std::copy_n(middle.begin(), line.middleLength, line.middle.begin());
-    run.kinds[number].drawnToday = IsDrawnToday(kind, door.config, today);
+    run.kinds[number].drawnToday = IsDrawnToday(kind, draw.config, today);
   }
   return run;
 }
@@ -172,7 +178,7 @@ void AppendOwner(TicketLine& line, const StoredTicket& ticket) {
 // file.
 void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slot) {
   const StoredTicket ticket(slot);
-  LocalConsole& console = run.door.platform.console;
+  LocalConsole& console = run.console;
   TicketLine& shown = run.line;
   shown.clear();
   AppendOwner(shown, ticket);
@@ -207,7 +213,7 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   TicketRecord winner = DecodeTicket(slot);
   run.winners.add(WinnerLine(run.clock, kind, winner));
   winner.state = static_cast<uint8_t>(TicketState::Winning);
-  if (IsRaffle(kind)) PayRafflePot(winner, kind, run.door.counters, run.door.config);
+  if (IsRaffle(kind)) PayRafflePot(winner, kind, run.counters, run.config);
   run.tally.countWinner(kind, winner);
   const auto bytes = Encode(winner);
   std::copy(bytes.begin(), bytes.end(), slot.begin());
@@ -223,7 +229,7 @@ void EvaluateBlock(Evaluation& run, std::span<uint8_t> block) {
       run.line.clear();
       AppendOwner(run.line, stored);
       run.line.appendLiteral(" - Already Processed.");
-      run.door.platform.console.writePlainLine(run.line);
+      run.console.writePlainLine(run.line);
       continue;
     }
     EvaluateTicket(run, slot);
@@ -232,13 +238,13 @@ void EvaluateBlock(Evaluation& run, std::span<uint8_t> block) {
 }
 
 // The bulletin's view of tonight before any ticket is seen: the games drawn and their values.
-DrawTally OpenTally(const Door& door, const DateTime& today, const WinningNumbers& drawn) {
+DrawTally OpenTally(const GameConfig& config, const DateTime& today, const WinningNumbers& drawn) {
   DrawTally tally;
   for (uint8_t number = 1; number <= 7; ++number) {
     const auto kind = static_cast<GameKind>(number);
     GameTally& game = tally.game(kind);
     game.name = GameName(kind);
-    game.drawnTonight = IsDrawnToday(kind, door.config, today);
+    game.drawnTonight = IsDrawnToday(kind, config, today);
     if (kind == GameKind::WeeklyRaffle) game.raffleNumber = drawn.weeklyRaffle;
     if (kind == GameKind::MonthlyRaffle) game.raffleNumber = drawn.monthlyRaffle;
     if (!IsRaffle(kind)) game.digits = drawn.digits[number - 1];
@@ -248,9 +254,9 @@ DrawTally OpenTally(const Door& door, const DateTime& today, const WinningNumber
 
 // A raffle's draw day ends its period: numbering starts again at 1000. The counters are
 // read again, so that a night finished later keeps what was sold since.
-void StartNewRafflePeriods(Door& door, const DateTime& night) {
-  const bool weekly = night.weekday == door.config.weeklyRaffleDay;
-  const bool monthly = night.day == door.config.monthlyRaffleDate;
+void StartNewRafflePeriods(const GameConfig& config, const DateTime& night) {
+  const bool weekly = night.weekday == config.weeklyRaffleDay;
+  const bool monthly = night.day == config.monthlyRaffleDate;
   if (!weekly && !monthly) return;
   RaffleCounters counters = LoadCounters();
   if (weekly) {
@@ -279,8 +285,8 @@ class NightClock : public Clock {
 };
 
 // The tally kept in the record, with the games' names, days and values of that night.
-DrawTally NightTally(const Door& door, const NightRecord& night) {
-  DrawTally tally = OpenTally(door, night.night, night.drawn);
+DrawTally NightTally(const GameConfig& config, const NightRecord& night) {
+  DrawTally tally = OpenTally(config, night.night, night.drawn);
   tally.purged = night.tally.purged;
   for (const GameKind kind : kGameKinds) {
     const GameTally& kept = night.tally.game(kind);
@@ -297,26 +303,25 @@ DrawTally NightTally(const Door& door, const NightRecord& night) {
 // After TICKETS.DAT is replaced: the raffle periods reset (kSettled), then the bulletin.
 // The record is written once, complete, or with the bulletin still to write when one of its
 // files could not be.
-DrawTally FinishReplacedNight(Door& door, NightRecord& night) {
-  if (night.phase == NightPhase::kSettled) StartNewRafflePeriods(door, night.night);
+DrawTally FinishReplacedNight(const DrawRun& draw, NightRecord& night) {
+  if (night.phase == NightPhase::kSettled) StartNewRafflePeriods(draw.config, night.night);
   night.phase = NightPhase::kCountersReset;
   night.settledTickets = 0;
-  NightClock clock(door.platform.clock, night.night);
-  const DrawTally tally = NightTally(door, night);
-  if (PublishDrawBulletin(door, tally, LongDate(clock))) night.phase = NightPhase::kComplete;
+  NightClock clock(draw.platform.clock, night.night);
+  const DrawTally tally = NightTally(draw.config, night);
+  if (PublishDrawBulletin(draw.platform.console, draw.config, tally, LongDate(clock))) night.phase = NightPhase::kComplete;
   SaveNight(night);
-  WriteLocalPlainLine(door.platform.console, "Done!");
+  draw.platform.console.writePlainLine("Done!");
   return tally;
 }
 
 // The tickets are drawn while the purge copies them, so the file is read once and written
 // once; each winner is logged before its block goes to the new file. The new file is whole
 // on disk, and the night's tally kept, before it takes the old one's place.
-DrawTally SettleNight(Door& door, NightRecord& night, TicketPurge& purge) {
-  door.counters = night.counters;
-  NightClock clock(door.platform.clock, night.night);
-  DrawTally tally = OpenTally(door, night.night, night.drawn);
-  Evaluation run = StartEvaluation(door, clock, night.night, night.drawn, tally);
+DrawTally SettleNight(const DrawRun& draw, NightRecord& night, TicketPurge& purge) {
+  NightClock clock(draw.platform.clock, night.night);
+  DrawTally tally = OpenTally(draw.config, night.night, night.drawn);
+  Evaluation run = StartEvaluation(draw, night.counters, clock, night.night, night.drawn, tally);
   tally.purged = purge.copy([&](std::span<uint8_t> block) { EvaluateBlock(run, block); }, night.ticketsDrawn);
   run.winners.close();
   night.tally = tally;
@@ -324,34 +329,35 @@ DrawTally SettleNight(Door& door, NightRecord& night, TicketPurge& purge) {
   night.phase = NightPhase::kSettled;
   SaveNight(night);
   purge.replace();
-  return FinishReplacedNight(door, night);
+  return FinishReplacedNight(draw, night);
 }
 
-void Announce(Door& door, const std::string& text) {
-  WriteLocalPlainLine(door.platform.console, text);
+void Announce(const DrawRun& draw, const std::string& text) {
+  draw.platform.console.writePlainLine(text);
   LogEvent(text);
 }
 
 // A night left unfinished by a failed or killed run, finished as it would have gone.
-DrawTally FinishNight(Door& door, NightRecord night) {
-  NightClock clock(door.platform.clock, night.night);
-  Announce(door, "Finishing the draw of " + LongDate(clock) + ", which did not end.");
+DrawTally FinishNight(const DrawRun& draw, NightRecord night) {
+  NightClock clock(draw.platform.clock, night.night);
+  Announce(draw, "Finishing the draw of " + LongDate(clock) + ", which did not end.");
   const bool replaced = night.phase != NightPhase::kDrawn &&
                         (night.phase != NightPhase::kSettled || FileIdentity(kTicketsFile) == night.settledTickets);
-  if (replaced) return FinishReplacedNight(door, night);
+  if (replaced) return FinishReplacedNight(draw, night);
   // The old TICKETS.DAT is still in place: the whole night again, from its lines in the log on.
-  TicketPurge purge(door.platform);
-  WriteLocalPlainLine(door.platform.console, "Please wait...Processing Tickets...");
+  TicketPurge purge(draw.platform);
+  draw.platform.console.writePlainLine("Please wait...Processing Tickets...");
   CutWinnersLogBack(night.winnersLogLength);
   night.phase = NightPhase::kDrawn;
-  return SettleNight(door, night, purge);
+  return SettleNight(draw, night, purge);
 }
 
-DrawTally DrawNight(Door& door, const DateTime& today) {
-  TicketPurge purge(door.platform);
-  WriteLocalPlainLine(door.platform.console, "Please wait...Processing Tickets...");
+DrawTally DrawNight(const DrawRun& draw, const DateTime& today) {
+  TicketPurge purge(draw.platform);
+  draw.platform.console.writePlainLine("Please wait...Processing Tickets...");
+  RaffleCounters counters;
   try {
-    door.counters = LoadCounters();
+    counters = LoadCounters();
   } catch (const RunTimeError& error) {
     // No counters to draw with: the purge still runs, as it would before any draw. Any
     // other failure stops the run here, before anything of the night is written.
@@ -360,12 +366,12 @@ DrawTally DrawNight(Door& door, const DateTime& today) {
   }
   NightRecord night;
   night.night = today;
-  night.counters = door.counters;
-  night.drawn = DrawWinningNumbers(door.platform.random, door.counters);
+  night.counters = counters;
+  night.drawn = DrawWinningNumbers(draw.platform.random, counters);
   night.winnersLogLength = WinnersLogLength();
   night.ticketsDrawn = purge.ticketCount();
   SaveNight(night);
-  return SettleNight(door, night, purge);
+  return SettleNight(draw, night, purge);
 }
 
 }  // namespace
@@ -389,17 +395,18 @@ DrawTally DrawNight(Door& door, const DateTime& today) {
 //      tally, then kComplete, or kCountersReset while the bulletin is still to write.
 // A run on a complete night of today draws nothing; a night of an earlier day is finished
 // with its own date, and today's draw follows.
-DrawTally ProcessDraws(Door& door) {
-  GameLock lock(door.platform, SysopLockTalk(door.platform.console));
-  const DateTime today = door.platform.clock.now();
+DrawTally ProcessDraws(Platform& platform, const GameConfig& config) {
+  const DrawRun draw{platform, config};
+  GameLock lock(platform, SysopLockTalk(platform));
+  const DateTime today = platform.clock.now();
   const std::optional<NightRecord> night = LoadNight();
   if (night && night->phase != NightPhase::kComplete) {
-    DrawTally finished = FinishNight(door, *night);
+    DrawTally finished = FinishNight(draw, *night);
     if (SameDate(night->night, today)) return finished;
   } else if (night && SameDate(night->night, today)) {
-    NightClock clock(door.platform.clock, night->night);
-    Announce(door, "The draw of " + LongDate(clock) + " is done: nothing drawn, no file changed.");
+    NightClock clock(platform.clock, night->night);
+    Announce(draw, "The draw of " + LongDate(clock) + " is done: nothing drawn, no file changed.");
     return DrawTally{};
   }
-  return DrawNight(door, today);
+  return DrawNight(draw, today);
 }

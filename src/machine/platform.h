@@ -69,10 +69,14 @@ class LocalConsole {
 
   // BIOS cursor shape by scan lines (6,7 underline; 0,7 full block).
   virtual void setCursorShape(int startLine, int endLine) = 0;
+};
 
-  // A local-only message the sysop must learn of even when no display shows the screen
-  // (drop file missing, driver missing, DEPOSIT.DAT missing). Never reaches the caller.
-  virtual void noteForSysop(std::string_view line) = 0;
+// Where the local-only messages go that the sysop must learn of even when no display shows
+// the screen (drop file missing, driver missing, DEPOSIT.DAT missing). Never the caller's.
+class SysopNotes {
+ public:
+  virtual ~SysopNotes() = default;
+  virtual void note(std::string_view line) = 0;
 };
 
 struct DateTime {
@@ -101,11 +105,15 @@ class Random {
   virtual uint32_t random(uint32_t n) = 0;
 };
 
+// What the door writes waits in buffers until it pauses or idles, which sends it first.
 class IdleWait {
  public:
   virtual ~IdleWait() = default;
   // Block until line input, a local key, a hang-up or the deadline, whichever comes first.
   virtual void idle(Deadline deadline) = 0;
+  // Sends it now, to the caller's line and the sysop's display, for a wait that neither
+  // pauses nor idles (another node's lock) or one that must not start before the words are out.
+  virtual void flushOutput() = 0;
 };
 
 struct Platform {
@@ -114,10 +122,13 @@ struct Platform {
   Clock& clock;
   Random& random;
   IdleWait& idler;
+  SysopNotes& notes;
   FileLocks& locks = OpenFileDescriptionLocks();
   LockPatience lockPatience{};  // a test shortens the minute a lock is waited for
 
   void idle(Deadline deadline) { idler.idle(deadline); }
+  void flushOutput() { idler.flushOutput(); }
+  void noteForSysop(std::string_view line) { notes.note(line); }
 };
 
 // The deadline of the next change of the clock's minute.

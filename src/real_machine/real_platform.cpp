@@ -53,7 +53,7 @@ struct RealPlatform::Parts {
   SystemRandom random;
   StandardStreamsIdle idler{clock, signals.wakeDescriptor(), [this] { signals.drainWakeups(); },
                             [this] { flushOutput(); }};
-  Platform platform{line, console, clock, random, idler};
+  Platform platform{line, console, clock, random, idler, console};  // the console keeps the notes for finish()
 
   std::unique_ptr<TerminalDisplay> terminalDisplay;
   std::unique_ptr<TextStreamDisplay> textDisplay;

@@ -7,12 +7,7 @@
 
 #include "machine/platform.h"
 #include "machine/program_end.h"
-
-enum class RunMode {
-  kDoor,       // the display follows the port chosen at FOSSIL initialisation
-  kDraw,       // local console only
-  kConfigure,  // local console only
-};
+#include "machine/run_mode.h"
 
 class RealPlatform {
  public:

@@ -9,11 +9,10 @@
 
 namespace {
 
-// The line's output waits in a buffer until the door pauses or waits; a lock wait is
-// neither, so the words are pushed out at once.
+// A lock wait neither pauses nor idles, which is when output goes out: it is sent at once.
 void SendNow(Door& door, const char* line) {
   SendLine(door, line);
-  door.platform.clock.pause(0);
+  door.platform.flushOutput();
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #pragma once
+// The help screen: a few lines on what buying, reviewing, the account status and the
+// transfer of winnings do.
 
 struct Door;
 

@@ -1,4 +1,5 @@
 #pragma once
+// The information screen: when each game is drawn, and how far the raffles have sold.
 
 struct Door;
 

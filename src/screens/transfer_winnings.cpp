@@ -212,7 +212,7 @@ void TransferWinnings(Door& door) {
   DrawStatusLine(door);
   if (const auto missing = MissingBankFile()) {
     // The caller is asked to tell the sysop; the sysop (and the door log) hear of it too.
-    door.platform.console.noteForSysop("ERROR.  Missing data file: " + *missing + ".");
+    door.platform.noteForSysop("ERROR.  Missing data file: " + *missing + ".");
     SendLine(door, "\x1b[31;1mERROR.  Missing data file: " + *missing + ".  Please inform sysop.");
     PressEnter(door);
     return;

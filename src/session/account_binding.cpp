@@ -27,7 +27,7 @@ constexpr const char* kBankFileMissing = "ERROR.  DADADadur file DEPOSIT.DAT not
 void RequireBankFile(Door& door) {
   if (FileExists(kBankAccountsFile)) return;
   TellCallerUnavailable(door);
-  EndRunForSysop(door.platform.console, kBankFileMissing, exit_code::kNormal, "DEPOSIT.DAT missing");
+  EndRunForSysop(door.platform, kBankFileMissing, exit_code::kNormal, "DEPOSIT.DAT missing");
 }
 
 LotteryAccount NewLotteryAccount(const Door& door) {

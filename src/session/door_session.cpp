@@ -19,7 +19,7 @@ namespace {
 // is not known yet, so the line goes to the local console only.
 void RequireDropFile(Door& door) {
   if (DropFilePresent(door.handOver.dropFile)) return;
-  EndRunForSysop(door.platform.console, "Error.  " + door.handOver.dropFile + " is missing!", exit_code::kNormal,
+  EndRunForSysop(door.platform, "Error.  " + door.handOver.dropFile + " is missing!", exit_code::kNormal,
                  "drop file missing");
 }
 
@@ -27,7 +27,7 @@ void RequireDropFile(Door& door) {
 // naming the line it lacks.
 void RequireWholeDropFile(Door& door, const DropFile& drop) {
   if (drop.lackedLine == 0) return;
-  EndRunForSysop(door.platform.console,
+  EndRunForSysop(door.platform,
                  "Error.  " + door.handOver.dropFile + " lacks line " + std::to_string(drop.lackedLine) + " (" +
                      drop.lackedField + ")!",
                  exit_code::kNormal, "drop file short");
@@ -132,7 +132,7 @@ namespace {
   OpenPort(door);
   SendLine(door, "\x1b[31;1mThis door is not set up yet.  Returning to the BBS...\x1b[0m");
   HoldMessage(door);
-  door.platform.console.noteForSysop(kNotSetUp);
+  door.platform.noteForSysop(kNotSetUp);
   throw ProgramEnd{exit_code::kNormal, "not set up"};
 }
 
@@ -151,7 +151,7 @@ void RefuseUnconfigured(Door& door) {
     const DropFile drop = ReadDropFile(door.handOver.dropFile);
     if (drop.lackedLine == 0) TurnAwayUnconfigured(door, drop);
   }
-  door.platform.console.noteForSysop(kNotSetUp);
+  door.platform.noteForSysop(kNotSetUp);
   throw ProgramEnd{exit_code::kNormal, "not set up"};
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+// The main menu: one key for each screen of the door (purchase, review, information,
+// account status, transfer, help) and Q to leave.
 
 struct Door;
 

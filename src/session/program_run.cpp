@@ -4,7 +4,6 @@
 
 #include "caller/message_hold.h"
 #include "data/door_log.h"
-#include "data/lottery_files.h"
 #include "door.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
@@ -12,40 +11,35 @@
 #include "host/standard_output.h"
 #include "host/system_log.h"
 #include "session/door_session.h"
-#include "bbs/drop_file.h"
-#include "session/logged_console.h"
+#include "session/run_choice.h"
 #include "session/shared_directory_check.h"
 #include "session/start_up.h"
-#include "util/text.h"
 #include "zgame_version.h"
 
 namespace {
-
-// Without ZGAME.CFG only a local session may reach the dialog; a remote caller (or a drop
-// file that cannot be read, which start-up reports) keeps the line to himself.
-bool MayBeRemoteCaller(const std::string& dropFile) {
-  if (!DropFilePresent(dropFile)) return false;
-  try {
-    return ReadDropFile(dropFile).commPort != 0;
-  } catch (const RunTimeError&) {
-    return true;
-  }
-}
-
-RunMode ModeOfArgument(const std::string& upperMode) {
-  if (upperMode == "/P") return RunMode::kDraw;
-  if (upperMode == "/C") return RunMode::kConfigure;
-  return RunMode::kDoor;
-}
 
 std::string RunTimeErrorText(const RunTimeError& error) {
   return "run-time error " + std::to_string(error.code) + ": " + error.detail;
 }
 
 int ReportRunTimeError(Platform& platform, const RunTimeError& error) {
-  platform.console.noteForSysop("zgame: " + RunTimeErrorText(error));
+  platform.noteForSysop("zgame: " + RunTimeErrorText(error));
   return error.code;
 }
+
+// Every note of the run also in the door log, so that it reaches the sysop even where
+// standard error is the caller's line and is kept from it.
+class NotesAlsoLogged : public SysopNotes {
+ public:
+  explicit NotesAlsoLogged(SysopNotes& notes) : notes_(notes) {}
+  void note(std::string_view line) override {
+    notes_.note(line);
+    LogEvent("note: " + std::string(line));
+  }
+
+ private:
+  SysopNotes& notes_;
+};
 
 // A reason the end did not give is the one its exit code stands for.
 std::string ReasonOf(const ProgramEnd& end) {
@@ -64,12 +58,6 @@ std::string ReasonOf(const ProgramEnd& end) {
     default:
       return "ended";
   }
-}
-
-const char* LogModeOf(const std::string& upperMode) {
-  if (upperMode == "/P") return "draw";
-  if (upperMode == "/C") return "config";
-  return "door";
 }
 
 }  // namespace
@@ -101,21 +89,22 @@ void EnterDoorDirectory(CommandLine& line) {
   ChangeDirectory(line.directory);
 }
 
-RunMode RunModeFor(const CommandLine& line) {
-  const RunMode byArgument = ModeOfArgument(UpperText(line.mode));
-  if (byArgument != RunMode::kDoor || FileExists(kConfigFile)) return byArgument;
-  if (HandsOverCaller(line)) return RunMode::kDoor;
-  return MayBeRemoteCaller(DropFileOf(line)) ? RunMode::kDoor : RunMode::kConfigure;
-}
-
-int RunToExitCode(Platform& platform, const CommandLine& line, const std::optional<RunTimeError>& startFailure) {
-  LoggedConsole console(platform.console);
-  Platform logged{platform.fossil, console, platform.clock, platform.random, platform.idler, platform.locks};
-  StartDoorLog(platform.clock, line.node, LogModeOf(UpperText(line.mode)));
+int RunToExitCode(Platform& machine, const CommandLine& line, const std::optional<RunTimeError>& startFailure,
+                  const ProgramStandIns& standIns) {
+  NotesAlsoLogged notes(machine.notes);
+  Platform platform{machine.fossil,
+                    machine.console,
+                    machine.clock,
+                    standIns.random != nullptr ? *standIns.random : machine.random,
+                    machine.idler,
+                    notes,
+                    standIns.locks != nullptr ? *standIns.locks : machine.locks,
+                    machine.lockPatience};
+  StartDoorLog(platform.clock, line.node, RunModeName(AskedRunMode(line.mode)));
   if (startFailure) KeepDoorLogInSystemLog();
-  Door door(logged);
+  Door door(platform);
   door.handOver = HandOver{DropFileOf(line), line.node, HandsOverCaller(line), line.remote};
-  const bool doorMode = ModeOfArgument(UpperText(line.mode)) == RunMode::kDoor;
+  const bool doorMode = AskedRunMode(line.mode) == RunMode::kDoor;
   // A caller the BBS handed over, or one whose session had begun, hears why he is back.
   const auto tellCaller = [&] {
     if (doorMode && !door.inMainMenu && (door.handOver.fromBbs || door.lineOpen)) TellCallerUnavailable(door);
@@ -136,14 +125,14 @@ int RunToExitCode(Platform& platform, const CommandLine& line, const std::option
       }
     }
   } catch (const RunTimeError& error) {
-    code = ReportRunTimeError(platform, error);
+    code = ReportRunTimeError(machine, error);  // not a note in the log: its end line names the error
     reason = RunTimeErrorText(error);
     tellCaller();
   }
   LogEvent("end: exit " + std::to_string(code) + ", " + reason);
   StopDoorLog();
   if (DoorLogFailed() && !startFailure) {
-    platform.console.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
+    machine.noteForSysop(std::string("zgame: could not write ") + kDoorLogFile);
   }
   return code;
 }
@@ -162,14 +151,10 @@ int RunProgram(const std::vector<std::string>& arguments, const ProgramStandIns&
     return CheckSharedDirectory(here.empty() ? line.directory : here);
   }
   // Outside the door directory nothing is read, not even ZGAME.CFG.
-  const RunMode mode = noDirectory ? ModeOfArgument(UpperText(line.mode)) : RunModeFor(line);
+  const RunMode mode = noDirectory ? AskedRunMode(line.mode) : RunModeFor(line);
   RealPlatform real(mode, standIns.outputStallLimitMs.value_or(SerialLineDriver::kOutputStallLimitMs));
-  Platform& machine = real.platform();
-  Platform platform{machine.fossil, machine.console, machine.clock,
-                    standIns.random != nullptr ? *standIns.random : machine.random, machine.idler,
-                    standIns.locks != nullptr ? *standIns.locks : machine.locks};
   if (!standIns.systemLogSocket.empty()) SendSystemLogTo(standIns.systemLogSocket);
-  const int code = RunToExitCode(platform, line, noDirectory);
+  const int code = RunToExitCode(real.platform(), line, noDirectory, standIns);
   real.finish();
   return code;
 }

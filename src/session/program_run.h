@@ -20,17 +20,6 @@ std::optional<int> AnswerWithoutRunning(const CommandLine& line);
 // that cannot be entered is a run-time error.
 void EnterDoorDirectory(CommandLine& line);
 
-// The console must know before start-up whether stdout belongs to the sysop (draw run,
-// dialog) or may be the caller's line (door); this mirrors start-up's own mode choice.
-RunMode RunModeFor(const CommandLine& line);
-
-// Runs start-up in the current directory and returns the exit code its end calls for; a
-// run-time error also leaves its one-line report with the sysop, and a caller handed over
-// hears that the lottery is not available now. `startFailure`: the door directory could
-// not be entered; the run ends with it at once, its log in the system log.
-int RunToExitCode(Platform& platform, const CommandLine& line,
-                  const std::optional<RunTimeError>& startFailure = std::nullopt);
-
 // What a test build of the program puts in place of the real machine's own.
 struct ProgramStandIns {
   Random* random = nullptr;  // scripted draws instead of the machine's random source
@@ -38,6 +27,15 @@ struct ProgramStandIns {
   FileLocks* locks = nullptr;  // file locks between nodes that hold nothing
   std::string systemLogSocket;  // the system log's lines to this unix datagram socket
 };
+
+// Runs start-up in the current directory on `machine`, with `standIns` in place of its own,
+// and returns the exit code its end calls for; every note for the sysop is also in the door
+// log. A run-time error also leaves its one-line report with the sysop, and a caller handed
+// over hears that the lottery is not available now. `startFailure`: the door directory could
+// not be entered; the run ends with it at once, its log in the system log.
+int RunToExitCode(Platform& machine, const CommandLine& line,
+                  const std::optional<RunTimeError>& startFailure = std::nullopt,
+                  const ProgramStandIns& standIns = {});
 
 // The whole program on the real machine.
 int RunProgram(const std::vector<std::string>& arguments, const ProgramStandIns& standIns = {});

@@ -13,24 +13,25 @@
 #include "draw/process_draws.h"
 #include "machine/program_end.h"
 #include "session/door_session.h"
+#include "session/run_choice.h"
 #include "util/text.h"
 
 void StartUp(Door& door, std::string_view firstArgument) {
-  const std::string mode = UpperText(firstArgument);
+  const RunMode mode = AskedRunMode(firstArgument);
   // A caller the BBS handed over to a door not set up yet: turned away, nothing made.
-  if (mode != "/P" && mode != "/C" && door.handOver.fromBbs && !FileExists(kConfigFile)) RefuseUnconfigured(door);
+  if (mode == RunMode::kDoor && door.handOver.fromBbs && !FileExists(kConfigFile)) RefuseUnconfigured(door);
   door.config = GameConfig{};
   // No line is open yet: a wait for another node's lock is for the sysop's log alone.
-  const LockTalk talk = SysopLockTalk(door.platform.console);
+  const LockTalk talk = SysopLockTalk(door.platform);
   {
     GameLock lock(door.platform, talk);
     CreateTicketsFileIfMissing();
     if (FileExists(kConfigFile)) door.config = LoadConfig();
   }
 
-  if (mode == "/P") {
+  if (mode == RunMode::kDraw) {
     LogEvent("start");
-    const DrawTally tally = ProcessDraws(door);
+    const DrawTally tally = ProcessDraws(door.platform, door.config);
     LogEvent("finished: " + std::to_string(tally.purged) + " tickets purged, " + std::to_string(tally.evaluated()) +
              " tickets evaluated, " + std::to_string(tally.won()) + " winners");
     if (!FileExists(kConfigFile)) {
@@ -47,11 +48,12 @@ void StartUp(Door& door, std::string_view firstArgument) {
     GameLock lock(door.platform, talk, GameLock::Counters::kCreateWhenMissing);
     door.counters = LoadOrCreateCounters(lock.createdCounters());
   }
-  if (!FileExists(kConfigFile) && mode != "/C") {
+  // The door without ZGAME.CFG: the dialog, as RunModeFor foresaw, once no caller is there.
+  if (!FileExists(kConfigFile) && mode == RunMode::kDoor) {
     if (door.handOver.fromBbs) RefuseUnconfigured(door);
     SendRemoteCallerBack(door);
-    SetDoorLogMode("config");
+    SetDoorLogMode(RunModeName(RunMode::kConfigure));
   }
-  if (!FileExists(kConfigFile) || mode == "/C") ConfigureGames(door);
+  if (!FileExists(kConfigFile) || mode == RunMode::kConfigure) ConfigureGames(door);
   DoorSession(door);
 }

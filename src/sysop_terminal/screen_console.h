@@ -1,7 +1,8 @@
 #pragma once
 // The local console over the screen model: console output writes cells directly, the door's
 // local copy goes through the ANSI interpreter, a keyboard supplies keys and a display (if
-// any) paints the screen where the sysop can see it.
+// any) paints the screen where the sysop can see it. It also keeps the sysop's notes, for
+// whatever shows them once the screen is gone.
 
 #include <array>
 #include <atomic>
@@ -34,7 +35,7 @@ class Display {
   virtual void writeFinishedRow(std::string_view /*glyphs*/) {}
 };
 
-class ScreenConsole : public LocalConsole {
+class ScreenConsole : public LocalConsole, public SysopNotes {
  public:
   ScreenConsole() = default;
 
@@ -64,7 +65,7 @@ class ScreenConsole : public LocalConsole {
   bool keyPressed() override;
   uint8_t readKey() override;
   void setCursorShape(int startLine, int endLine) override;
-  void noteForSysop(std::string_view line) override { notes_.emplace_back(line); }
+  void note(std::string_view line) override { notes_.emplace_back(line); }
 
   // Paint the display now (before a wait, a pause or the end of the run).
   void flush();

@@ -133,7 +133,7 @@ class WatchingDriver : public FossilDriver {
 
 TEST_F(DoorOutputTest, RemoteIsWrittenFirst) {
   WatchingDriver driver(fake.line, screen);
-  Platform watched{driver, fake.console, fake.clock, fake.random, fake.idler};
+  Platform watched{driver, fake.console, fake.clock, fake.random, fake.idler, fake.console};
   SendText(watched, 1, true, "abc");
   SendLine(watched, 1, true, "d");
   EXPECT_EQ(driver.columnsAtSend, (std::vector<int>{1, 1, 1, 4, 4, 4}));

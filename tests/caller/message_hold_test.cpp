@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "caller/caller.h"
+#include "caller/door_output.h"
 #include "fakes/fake_platform.h"
 
 namespace {
@@ -35,6 +36,20 @@ TEST(MessageHold, SecondsOrAKeyOrAHangUp) {
     EXPECT_EQ(fake.clock.milliseconds(), c.heldMs);
     EXPECT_EQ(fake.line.sent(), "");
   }
+}
+
+// The line is pushed out before the hold starts: a DOS door's words were on the wire at
+// once, and here the line's buffer would otherwise keep them until the door idles.
+TEST(MessageHold, SentBeforeTheHold) {
+  FakePlatform fake;
+  Caller caller(fake.platform);
+  caller.session.commPort = 1;
+  SendLine(caller, "Bye");
+
+  HoldMessage(caller);
+
+  EXPECT_EQ(fake.idler.flushes(), (std::vector<FakeIdle::Flush>{{5, 0}}));
+  EXPECT_EQ(fake.clock.milliseconds(), kMessageHoldMs);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ Bytes BytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 class DrawBulletinTest : public DrawRunTest {
  protected:
-  void Run() { ProcessDraws(door); }
+  void Run() { ProcessDraws(door.platform, door.config); }
   std::string DrawText() { return Text(ReadFileBytes("DRAW.TXT")); }
   std::string DrawAnsi() { return Text(ReadFileBytes("DRAW.ANS")); }
 };
@@ -264,7 +264,7 @@ Night RunNight(const std::function<void()>& prepare, int failAtOperation = 0) {
   prepare();
   {
     RunHooks hooks(fake.clock, failAtOperation);
-    ProcessDraws(door);  // a bulletin that fails never ends the run
+    ProcessDraws(door.platform, door.config);  // a bulletin that fails never ends the run
   }
 
   Night night;

@@ -92,7 +92,7 @@ DrawnRun DrawOn(int day, const std::vector<uint32_t>& script) {
   fake.random.script(script);
   DrawnRun run;
   try {
-    ProcessDraws(door);
+    ProcessDraws(door.platform, door.config);
   } catch (const RunTimeError&) {
     run.crashed = true;
   }

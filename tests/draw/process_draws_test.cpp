@@ -45,7 +45,7 @@ std::vector<Ticket> OneWinnerOfEachKind() {
 
 class ProcessDrawsTest : public DrawRunTest {
  protected:
-  void Run() { ProcessDraws(door); }
+  void Run() { ProcessDraws(door.platform, door.config); }
   std::string WinnersLog() {
     const Bytes bytes = ReadFileBytes("WINNERS.LOG");
     return std::string(bytes.begin(), bytes.end());
@@ -294,7 +294,7 @@ class HookedConsole : public ScreenConsole {
 // file with the bytes just read (junk in their unused bytes included).
 TEST_F(ProcessDrawsTest, DrawnTicketsCopiedAsRead) {
   HookedConsole console;
-  Platform platform{fake.line, console, fake.clock, fake.random, fake.idler};
+  Platform platform{fake.line, console, fake.clock, fake.random, fake.idler, console};
   Door run(platform);
   Ticket lost = With(Pick(1, "Lost", "999"), 2);
   Ticket won = With(Pick(1, "Won", "123"), 4);
@@ -307,7 +307,7 @@ TEST_F(ProcessDrawsTest, DrawnTicketsCopiedAsRead) {
   fake.random.script(kDigits);
   std::vector<std::string> shown;
   console.afterWrite = [&shown](std::string_view text) { shown.emplace_back(text); };
-  ProcessDraws(run);
+  ProcessDraws(run.platform, run.config);
   std::vector<Ticket> after = before;
   after[0] = With(Pick(1, "First", "123"), 4);
   after[3] = With(Pick(1, "Last", "000"), 2);
@@ -485,7 +485,7 @@ TEST(ProcessDrawsCrash, LoggedBeforeSettled) {
     FailFileOperationAfter(step);
     bool crashed = false;
     try {
-      ProcessDraws(door);
+      ProcessDraws(door.platform, door.config);
     } catch (const RunTimeError&) {
       crashed = true;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // A whole machine for in-process tests: a clock that only moves when the program waits or
 // pauses, a scripted serial line, a scripted local keyboard, a scripted random source, and
-// the real screen model as the local console. Waits jump straight to the next scripted
-// event, so a four-minute idle time-out takes microseconds.
+// the real screen model as the local console, which keeps the sysop's notes too. Waits jump
+// straight to the next scripted event, so a four-minute idle time-out takes microseconds;
+// an explicit flush of output is recorded rather than done.
 
 #include <cstdint>
 #include <deque>
@@ -124,13 +125,23 @@ class FakeIdle : public IdleWait {
   FakeIdle(FakeClock& clock, FakeLine& line, ScriptedKeyboard& keyboard)
       : clock_(clock), line_(line), keyboard_(keyboard) {}
   void idle(Deadline deadline) override;
+  void flushOutput() override { flushes_.push_back({line_.sent().size(), clock_.milliseconds()}); }
   int calls() const { return calls_; }
+
+  // An explicit flush: how many bytes the line had sent by then, and when.
+  struct Flush {
+    std::size_t sentBytes;
+    int64_t atMs;
+    bool operator==(const Flush&) const = default;
+  };
+  const std::vector<Flush>& flushes() const { return flushes_; }
 
  private:
   FakeClock& clock_;
   FakeLine& line_;
   ScriptedKeyboard& keyboard_;
   int calls_ = 0;
+  std::vector<Flush> flushes_;
 };
 
 struct FakePlatform {
@@ -142,7 +153,7 @@ struct FakePlatform {
   ScriptedRandom random;
   FakeIdle idler{clock, line, keyboard};
   ScreenConsole console;
-  Platform platform{line, console, clock, random, idler};
+  Platform platform{line, console, clock, random, idler, console};
 
   Screen& screen() { return console.screen(); }
 };

@@ -90,4 +90,24 @@ TEST_F(LockWaitTest, LogNamesTheLimit) {
       << text;
 }
 
+// A lock wait neither pauses nor idles: each line the caller is told is pushed out as soon
+// as it is written, not when the wait ends.
+TEST_F(LockWaitTest, EachLineGoesOutAtOnce) {
+  LockHolder otherNode("GAMEDATA.DAT", kGameLockByte, 1);
+  ASSERT_TRUE(otherNode.held());
+  fake.platform.lockPatience = {500, 3000};
+  type("cm");
+  EXPECT_EQ(ExitCodeOf([&] { PurchaseMenu(door); }), exit_code::kLockTimeout);
+
+  const std::string waited = "Please wait...\r\n";
+  const std::string busy = "The lottery is busy on another node.  Please try again later.\r\n";
+  ASSERT_NE(sent().find(waited), std::string::npos) << sent();
+  ASSERT_NE(sent().find(busy), std::string::npos) << sent();
+  std::vector<std::size_t> flushed;
+  for (const FakeIdle::Flush& flush : fake.idler.flushes()) flushed.push_back(flush.sentBytes);
+  EXPECT_EQ(flushed, (std::vector<std::size_t>{sent().find(waited) + waited.size(), sent().find(busy) + busy.size()}));
+  EXPECT_GE(fake.idler.flushes().front().atMs, 500);
+  EXPECT_LT(fake.idler.flushes().back().atMs, 3100);
+}
+
 }  // namespace

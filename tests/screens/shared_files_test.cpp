@@ -157,7 +157,7 @@ TEST(SharedFiles, OneCallerTwoNodes) {
 struct DoorWithLocks {
   DoorWithLocks(Node& node, FileLocks& locks)
       : platform{node.fake.platform.fossil, node.fake.platform.console, node.fake.platform.clock,
-                 node.fake.platform.random, node.fake.platform.idler, locks},
+                 node.fake.platform.random, node.fake.platform.idler, node.fake.platform.notes, locks},
         door{platform} {
     door.session = node.door.session;
     door.config = node.door.config;
@@ -245,6 +245,7 @@ class FirstWaitRuns : public IdleWait {
     if (action_) std::exchange(action_, nullptr)();
     wait_.idle(deadline);
   }
+  void flushOutput() override { wait_.flushOutput(); }
 
  private:
   IdleWait& wait_;
@@ -274,7 +275,7 @@ TEST(SharedFiles, PurgeDuringTheMoreWait) {
     std::filesystem::rename("TEMPDEL!.DAT", "TICKETS.DAT");
   });
   Platform& fake = node.fake.platform;
-  Platform waiting{fake.fossil, fake.console, fake.clock, fake.random, purgeFirst};
+  Platform waiting{fake.fossil, fake.console, fake.clock, fake.random, purgeFirst, fake.notes};
   Door door{waiting};
   door.session = node.door.session;
   door.lottery = node.door.lottery;
