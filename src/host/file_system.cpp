@@ -152,7 +152,29 @@ std::optional<std::string> FindIgnoringCase(const std::string& directory, std::s
   return found;
 }
 
+int OpenRetrying(const std::string& path, int flags) {
+  int fd = -1;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 }  // namespace
+
+int OpenMakingEntryFirst(const std::string& path, int flags) {
+  if ((flags & O_CREAT) == 0) return OpenRetrying(path, flags);
+  const bool exclusive = (flags & O_EXCL) != 0;
+  if (mknod(path.c_str(), S_IFREG | 0666, 0) != 0) {
+    if (errno == EEXIST && exclusive) return -1;
+    // No regular file made this way here (or no right to): the open creates it, as it would.
+    if (errno != EEXIST) return OpenRetrying(path, flags);
+  }
+  const int fd = OpenRetrying(path, flags & ~(O_CREAT | O_EXCL));
+  if (fd >= 0 || exclusive || errno != ENOENT) return fd;
+  // Erased again at once by another node, or a link to nowhere: the open makes it.
+  return OpenRetrying(path, flags);
+}
 
 std::string ResolveDosName(std::string_view dosName) {
   const std::string asked(dosName);
@@ -193,9 +215,7 @@ DosFile::DosFile(std::string_view dosName, Mode mode)
   // Whatever holds the name goes first, so that O_EXCL creates the file here and a link
   // planted under the name is never followed.
   if (mode == Mode::kCreateNew && unlink(path.c_str()) != 0 && errno != ENOENT) Fail(name_, Operation::kName);
-  do {
-    fd_ = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd_ < 0 && errno == EINTR);
+  fd_ = OpenMakingEntryFirst(path, flags);
   if (fd_ < 0) Fail(name_, Operation::kName);
 }
 

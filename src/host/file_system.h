@@ -23,6 +23,14 @@ void EraseFile(std::string_view dosName);
 // Replaces `to` in one step (rename over it).
 void RenameFile(std::string_view from, std::string_view to);
 
+// open(2) with the flags given, O_CLOEXEC added, a file to create made in two steps: its
+// entry first (mknod), then an open of what is there. GlusterFS's FUSE client gives a file
+// opened while the open that created it is still open the page cache in place of the
+// mount's direct I/O, and every later open on that mount while one such is open the same,
+// so that host goes on reading the file as it was when made, not as other hosts wrote it.
+// Where no regular file can be made that way, the open creates it. -1 with errno on failure.
+int OpenMakingEntryFirst(const std::string& path, int flags);
+
 class WriteBehind;
 
 class DosFile {

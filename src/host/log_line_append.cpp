@@ -52,10 +52,7 @@ std::string ErrorText(int error) { return std::strerror(error); }
 
 std::string AppendLogLine(std::string_view dosName, std::string_view line) {
   const std::string path = ResolveDosName(dosName);
-  int fd = -1;
-  do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = OpenMakingEntryFirst(path, O_WRONLY | O_CREAT | O_APPEND);
   if (fd < 0) return ErrorText(errno);
   const bool locked = LockWithin(fd, kLogLockPatienceMs);
   struct stat before {};

@@ -1,7 +1,9 @@
 #include "e2e/gluster_volume.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +89,11 @@ bool GlusterVolume::setUp() {
   if (access("/dev/fuse", R_OK | W_OK) != 0) return refuse("no /dev/fuse");
   for (const char* tool : {"glusterd", "gluster", "mount.glusterfs", "timeout"})
     if (!Executable(tool)) return refuse(std::string(tool) + " is not installed (glusterfs-server, glusterfs-client)");
+  turnFd_ = open("/tmp/zgame-gluster-volume.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (turnFd_ < 0) return refuse("no lock file for the machine's one volume");
+  // Within the time a test may take, less a whole run of its own.
+  if (!WaitFor(60, [&] { return flock(turnFd_, LOCK_EX | LOCK_NB) == 0; }))
+    return refuse("another test's GlusterFS volume stayed up for a minute");
   const std::string host = HostName();
   if (host.empty()) return refuse("this machine's host name does not resolve (GlusterFS names bricks by host)");
 
@@ -154,4 +161,6 @@ void GlusterVolume::tearDown() {
     std::filesystem::remove_all(scratch_, ignored);
   }
   scratch_.clear();
+  if (turnFd_ >= 0) close(turnFd_);
+  turnFd_ = -1;
 }

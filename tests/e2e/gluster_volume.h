@@ -2,7 +2,8 @@
 // A replicated GlusterFS volume on two bricks of this machine, mounted twice as two BBS
 // hosts would mount it, with the volume and mount options the door needs. The object stops
 // whatever it started (mounts, volume, and glusterd unless one ran already), and every step
-// is bounded in time.
+// is bounded in time. One volume at a time on the machine: a test that wants one waits
+// for another's to go, so that two never start or stop glusterd under each other.
 
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class GlusterVolume {
   // Runs a shell command under `timeout`, its output appended to the scratch log.
   bool run(const std::string& command, int seconds);
 
+  int turnFd_ = -1;  // holds the machine's turn while open
   std::string whyNot_;
   std::string scratch_;
   std::string volume_;

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <random>
@@ -297,6 +298,7 @@ struct StressRun {
   // each mount shows it (several hosts on a network file system): the nodes and the draw
   // runs take turns between the mounts.
   std::vector<std::string> mounts;
+  int rounds = kRounds;  // each caller's
   int seconds = 90;  // the whole run's bound
   int exitWaitMs = 20000;  // then each process's, before it is killed
   // Called on every pass with the door directory, the tickets sold and the tickets to sell.
@@ -320,7 +322,9 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
 
   std::vector<std::unique_ptr<Buyer>> buyers;
   for (int node = 1; node <= kNodes; ++node)
-    buyers.push_back(std::make_unique<Buyer>(binary, doorSeenBy(node), bbs, node));
+    buyers.push_back(std::make_unique<Buyer>(
+        binary, doorSeenBy(node), bbs, node,
+        run.rounds * static_cast<int>((Reviews(node) ? kReviewersRound : kRound).size())));
   std::vector<std::unique_ptr<CallerConnection>> draws;
   int toSell = 0;
   for (auto& buyer : buyers) toSell += buyer->toSell();
@@ -372,7 +376,7 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
     const std::string name = CallerName(node);
     for (int kind = 1; kind <= 7; ++kind) {
       const bool bought = kMinutePrice.count(kind) && (!Reviews(node) || kind == 1 || kind == 4);
-      const int most = bought ? kRounds : Reviews(node) && kind == kEarlierWinsKind ? kEarlierWins : 0;
+      const int most = bought ? run.rounds : Reviews(node) && kind == kEarlierWinsKind ? kEarlierWins : 0;
       if (Reviews(node) ? held[name][kind] > most : held[name][kind] != most)
         faults.push_back(name + " holds " + std::to_string(held[name][kind]) + " tickets of kind " +
                          std::to_string(kind));
@@ -415,7 +419,7 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
   for (int node = 1; node <= kNodes; ++node) {
     const std::string name = CallerName(node);
     const Buyer& buyer = *buyers[node - 1];
-    const int32_t spent = kRounds * (Reviews(node) ? kReviewersRoundMinutes : kRoundMinutes);
+    const int32_t spent = run.rounds * (Reviews(node) ? kReviewersRoundMinutes : kRoundMinutes);
     // The won tickets no longer waiting were credited, each exactly once.
     const int wins = logged(name) + (Reviews(node) ? kEarlierWins : 0);
     const int32_t credited = wins - inState[name][4];
@@ -424,7 +428,7 @@ std::vector<std::string> StressFaults(const std::string& binary, const Today& to
         (!Reviews(node) && credited != 0))
       faults.push_back(name + " has " + std::to_string(wins) + " wins, " + std::to_string(inState[name][4]) +
                        " waiting and " + std::to_string(inState[name][5]) + " credited");
-    const int32_t moves = Reviews(node) ? kRounds - 1 : 0;
+    const int32_t moves = Reviews(node) ? run.rounds - 1 : 0;
     if (buyer.movedMinutes() != moves || buyer.movedKbytes() != moves)
       faults.push_back(name + " moved " + std::to_string(buyer.movedMinutes()) + " minutes and " +
                        std::to_string(buyer.movedKbytes()) + " KBytes, not one of each after each round but the last");
@@ -661,12 +665,8 @@ TEST(EightNodes, AHeldGameLockStallsNoOne) {
 // The same run with the door directory on a GlusterFS replica volume, four nodes on each of
 // two mounts (two hosts), draws on either: the volume and mount options of the README keep
 // every check whole. Where GlusterFS cannot be started here the test says why and skips.
-// Run by hand (ZGAME_TEST_GLUSTERFS=1) until a stale read is explained: in about one run
-// in three a draw on one mount reads GAMEDATA.DAT as first written there, not as the other
-// mount's sales left it, and its raffle periods get no winner.
+// Half the rounds keep it short; the same rounds on one local directory measure its time.
 TEST(TwoHosts, GlusterFsKeepsTheLotteryWhole) {
-  if (std::getenv("ZGAME_TEST_GLUSTERFS") == nullptr)
-    GTEST_SKIP() << "set ZGAME_TEST_GLUSTERFS=1 to run the door on a GlusterFS volume";
   GlusterVolume volume;
   if (!volume.whyNot().empty()) GTEST_SKIP() << "no GlusterFS volume: " << volume.whyNot();
   // Each mount passes the door's own check.
@@ -678,13 +678,23 @@ TEST(TwoHosts, GlusterFsKeepsTheLotteryWhole) {
   const Today today = LocalToday();
   StressRun run;
   run.mounts = volume.mounts();
+  run.rounds = kRounds / 2;
   // Bounded well inside the test's own time limit, so the volume is always taken down.
   run.seconds = 60;
   run.exitWaitMs = 2000;
+  const auto seconds = [](auto since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  };
   const auto began = std::chrono::steady_clock::now();
   const std::vector<std::string> faults = StressFaults(ZGAME_BINARY, today, run);
-  std::cout << "eight nodes on two GlusterFS mounts: "
-            << std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() << " s\n";
+  const double shared = seconds(began);
+  StressRun local;
+  local.rounds = run.rounds;
+  const auto localBegan = std::chrono::steady_clock::now();
+  StressFaults(ZGAME_BINARY, today, local);
+  const double alone = seconds(localBegan);
+  std::cout << std::fixed << std::setprecision(1) << "eight nodes, " << run.rounds << " rounds: " << shared
+            << " s on two GlusterFS mounts, " << alone << " s on one local directory (" << shared / alone << " x)\n";
   if (!(LocalToday() == today)) GTEST_SKIP() << "the date changed during the run";
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
