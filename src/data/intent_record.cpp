@@ -240,11 +240,6 @@ std::vector<uint8_t> BytesAt(IntentFile file, int64_t offset, std::size_t size) 
 void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* failure) {
   // Whole or not at all: a record the disk had no room for is not left behind.
   CreateFileHolding(kIntentFile, Encode(intent));
-  {
-    DosFile record(kIntentFile, DosFile::Mode::kOpenExisting);
-    record.sync();
-    record.close();
-  }
   try {
     for (const PlannedWrite& write : intent.writes) {
       if (!write.append && write.after == write.before) continue;

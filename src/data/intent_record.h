@@ -6,7 +6,7 @@
 // The order the recovery relies on:
 //   1. every record the change touches is read under the game lock (and the caller's bank
 //      record lock), and each write's bytes before and after are worked out;
-//   2. the intent record holding all of them is written and synced;
+//   2. the intent record holding all of them is written;
 //   3. the writes are made in their order; one of them is the change's commit (the sale's
 //      ticket append, the credit's ticket mark, the transfer's lottery debit);
 //   4. the intent record is erased.
@@ -16,6 +16,10 @@
 // neither its before nor its after bytes was changed by another program since (the bank
 // door takes none of our locks); it is left as it is and the door log says so. A record cut
 // short (the run died writing it) stands for a change not begun, and is dropped.
+// The record is not synced: a killed run's writes stay in the system's cache for the next
+// run to read, the record's with them. Against a power cut a synced record alone buys
+// nothing, since the writes it covers are not synced either (nor are the door's other
+// files), and its sync cost a millisecond of every sale under the game lock.
 // Only one change is ever under way, since each is made under the game lock: one file serves
 // every node.
 
