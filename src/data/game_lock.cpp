@@ -31,7 +31,7 @@ void Lock(Platform& platform, DosFile& file, int64_t start, int64_t length, cons
 
 }  // namespace
 
-GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) {
+GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) : platform_(platform) {
   const bool exists = FileExists(kCountersFile);
   if (!exists && counters == Counters::kMustExist) return;
   file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
@@ -44,7 +44,7 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   constexpr int kCreatorTurnMilliseconds = 20;
   for (int turn = 0; counters == Counters::kCreateWhenMissing && !created_ && turn < kCreatorTurns; ++turn) {
     if (file_.size() != 0) break;
-    file_.unlockRange(kGameLockByte, 1);
+    platform.locks.release(file_, kGameLockByte, 1);
     platform.clock.pause(kCreatorTurnMilliseconds);
     Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
   }
@@ -66,16 +66,22 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
 GameLock::~GameLock() {
   if (!held_) return;
   RecordFile::KeepChecksFor(false);
+  platform_.locks.release(file_, kGameLockByte, 1);
   ProcessSignals::leaveCriticalSection();
 }
 
+namespace {
+constexpr auto kBankRecordSize = static_cast<int64_t>(BankAccountRecord::kSize);
+}
+
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)
-    : file_(kBankAccountsFile, DosFile::Mode::kOpenExisting) {
-  constexpr auto kSize = static_cast<int64_t>(BankAccountRecord::kSize);
+    : platform_(platform), start_(int64_t{recordIndex} * kBankRecordSize), file_(kBankAccountsFile, DosFile::Mode::kOpenExisting) {
   // Taken under the game lock, perhaps after a write (a price returned), so the session's
   // checks wait for its next key: ending here could leave a change half made.
-  Lock(platform, file_, int64_t{recordIndex} * kSize, kSize, talk, nullptr, "the caller's DEPOSIT.DAT record");
+  Lock(platform, file_, start_, kBankRecordSize, talk, nullptr, "the caller's DEPOSIT.DAT record");
 }
+
+BankRecordLock::~BankRecordLock() { platform_.locks.release(file_, start_, kBankRecordSize); }
 
 LockTalk SysopLockTalk(Platform& platform) {
   return LockTalk{

@@ -41,7 +41,8 @@ class GameLock {
   bool createdCounters() const { return created_; }
 
  private:
-  DosFile file_;  // closing it releases the lock
+  Platform& platform_;
+  DosFile file_;  // closing it releases the lock; the destructor lets go first, waking the next
   bool created_ = false;
   bool held_ = false;  // a critical section (host/process_signals.h) while held
 };
@@ -52,10 +53,13 @@ class GameLock {
 class BankRecordLock {
  public:
   BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk);
+  ~BankRecordLock();
   BankRecordLock(const BankRecordLock&) = delete;
   BankRecordLock& operator=(const BankRecordLock&) = delete;
 
  private:
+  Platform& platform_;
+  int64_t start_;
   DosFile file_;
 };
 

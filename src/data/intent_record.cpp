@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "data/bank_files.h"
 #include "data/bank_records.h"
 #include "data/byte_order.h"
 #include "data/door_log.h"
 #include "data/lottery_files.h"
+#include "data/record_file.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 #include "util/text.h"
@@ -110,6 +113,12 @@ Placed PlacedOf(const PlannedWrite& write) {
   return Placed::kChangedSince;
 }
 
+// A file's bytes through a descriptor kept from one change to the next, its name checked
+// once in each hold of the game lock, so a change under the lock resolves no names.
+RecordFile& KeptBytes(std::string_view dosName, RecordFile::Missing missing = RecordFile::Missing::kFails) {
+  return RecordFile::Kept(dosName, 1, missing);
+}
+
 // The bank door keeps out of a record only while a program holds its fcntl lock; `talk`
 // given, the write takes that lock, else the run making the change holds it already.
 void WriteBytes(Platform& platform, const LockTalk* talk, IntentFile file, int64_t offset,
@@ -118,12 +127,13 @@ void WriteBytes(Platform& platform, const LockTalk* talk, IntentFile file, int64
   if (file == IntentFile::kBankAccounts && talk != nullptr) {
     bankRecord.emplace(platform, static_cast<int32_t>(offset / static_cast<int64_t>(BankAccountRecord::kSize)), *talk);
   }
-  DosFile target(NameOf(file), DosFile::Mode::kOpenExisting);
-  if (append) {
-    target.append(offset, bytes);
-  } else {
-    target.writeAt(offset, bytes);
+  if (!append) {
+    KeptBytes(NameOf(file)).writeAt(offset, bytes);
+    return;
   }
+  // At the planned place, whole or not at all, over a cut record there.
+  DosFile target(NameOf(file), DosFile::Mode::kOpenExisting);
+  target.append(offset, bytes);
   target.close();
 }
 
@@ -170,10 +180,16 @@ bool Resolve(Platform& platform, const LockTalk* talk, const IntentRecord& inten
   return committed;
 }
 
-// Only the run holding the game lock erases the record; one already gone (a test build
-// without locks) is no failure of this change.
-void EraseIntent() {
-  if (FileExists(kIntentFile)) EraseFile(kIntentFile);
+// The record file stays from one change to the next, emptied, so that a change creates and
+// removes no file under the game lock.
+void ClearIntent() { KeptBytes(kIntentFile).truncate(0); }
+
+// The door makes ZGINTENT.DAT under that name, so a look at the name alone finds it; a
+// copy under another spelling (restored by hand) is looked for once a run.
+bool IntentFileThere() {
+  static bool spellingsLookedAt = false;
+  if (PathIdentity(kIntentFile) != 0) return true;
+  return !std::exchange(spellingsLookedAt, true) && FileExists(kIntentFile);
 }
 
 }  // namespace
@@ -198,9 +214,7 @@ std::vector<uint8_t> Encode(const IntentRecord& intent) {
 
 std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes) {
   if (bytes.size() < kHeaderSize + kSumSize) return std::nullopt;
-  const auto body = bytes.first(bytes.size() - kSumSize);
-  if (static_cast<uint32_t>(ReadInt32(bytes, body.size())) != SumOf(body)) return std::nullopt;
-  Reader in(body);
+  Reader in(bytes);
   const auto magic = in.take(3);
   if (magic[0] != 'Z' || magic[1] != 'I' || magic[2] != kVersion) return std::nullopt;
   IntentRecord intent;
@@ -224,26 +238,31 @@ std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes) {
     write.after = in.counted();
     intent.writes.push_back(std::move(write));
   }
-  if (!in.ok() || in.position() != body.size() || intent.commit >= intent.writes.size()) return std::nullopt;
+  if (!in.ok() || intent.commit >= intent.writes.size()) return std::nullopt;
+  // The sum follows the record; what lies after it is an earlier, longer record's tail.
+  const std::size_t length = in.position();
+  const auto sum = in.take(kSumSize);
+  if (!in.ok() || static_cast<uint32_t>(ReadInt32(sum, 0)) != SumOf(bytes.first(length))) return std::nullopt;
   return intent;
 }
 
 std::vector<uint8_t> BytesAt(IntentFile file, int64_t offset, std::size_t size) {
   if (!FileExists(NameOf(file))) return {};
-  DosFile source(NameOf(file), DosFile::Mode::kReadOnly);
+  RecordFile& source = KeptBytes(NameOf(file));
   std::vector<uint8_t> bytes(size);
-  bytes.resize(source.readAt(offset, bytes));
-  source.close();
+  source.seek(offset);
+  bytes.resize(source.readSome(bytes));
   return bytes;
 }
 
 void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* failure) {
-  // Whole or not at all: a record the disk had no room for is not left behind.
-  CreateFileHolding(kIntentFile, Encode(intent));
-  {
-    DosFile record(kIntentFile, DosFile::Mode::kOpenExisting);
-    record.sync();
-    record.close();
+  // A record cut short (the disk had no room) is dropped by the next run as a change never
+  // begun: nothing of the change is written before the whole record is.
+  try {
+    KeptBytes(kIntentFile, RecordFile::Missing::kCreate).writeAt(0, Encode(intent));
+  } catch (const RunTimeError&) {
+    if (IsRegularFile(kIntentFile)) ClearIntent();
+    throw;
   }
   try {
     for (const PlannedWrite& write : intent.writes) {
@@ -253,21 +272,24 @@ void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* f
   } catch (const RunTimeError&) {
     const bool committed = Resolve(platform, nullptr, intent);
     if (failure != nullptr) failure->committed = committed;
-    EraseIntent();
+    ClearIntent();
     throw;
   }
-  EraseIntent();
+  ClearIntent();
 }
 
 void ResolveLeftoverChange(Platform& platform, const LockTalk& talk) {
-  if (!FileExists(kIntentFile)) return;
-  std::vector<uint8_t> bytes;
-  {
-    DosFile record(kIntentFile, DosFile::Mode::kReadOnly);
-    const int64_t size = std::min<int64_t>(record.size(), int64_t{1} << 20);
-    bytes.resize(static_cast<std::size_t>(size));
-    bytes.resize(record.readAt(0, bytes));
-    record.close();
+  if (!IntentFileThere()) return;
+  RecordFile& record = KeptBytes(kIntentFile);
+  // A record of a few writes fits the first read; a longer one is read whole.
+  std::vector<uint8_t> bytes(4096);
+  record.seek(0);
+  bytes.resize(record.readSome(bytes));
+  if (bytes.empty()) return;
+  if (bytes.size() == 4096) {
+    bytes.resize(static_cast<std::size_t>(std::min<int64_t>(record.byteLength(), int64_t{1} << 20)));
+    record.seek(0);
+    bytes.resize(record.readSome(bytes));
   }
   const std::optional<IntentRecord> intent = DecodeIntent(bytes);
   if (!intent) {
@@ -275,5 +297,5 @@ void ResolveLeftoverChange(Platform& platform, const LockTalk& talk) {
   } else {
     Note(*intent, Resolve(platform, &talk, *intent) ? "completed" : "undone");
   }
-  EraseFile(kIntentFile);
+  ClearIntent();
 }

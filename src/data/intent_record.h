@@ -1,21 +1,26 @@
 #pragma once
 // ZGINTENT.DAT in the door directory: a change of money (a sale, a prize credit, a
-// transfer) written down before its first write and erased after its last, so that a run
-// killed part-way never leaves minutes or KBytes lost or made.
+// transfer) written down before its first write and cleared after its last, so that a run
+// killed part-way never leaves minutes or KBytes lost or made. The file stays once made, empty
+// while no change is under way.
 //
 // The order the recovery relies on:
 //   1. every record the change touches is read under the game lock (and the caller's bank
 //      record lock), and each write's bytes before and after are worked out;
-//   2. the intent record holding all of them is written and synced;
+//   2. the intent record holding all of them is written;
 //   3. the writes are made in their order; one of them is the change's commit (the sale's
 //      ticket append, the credit's ticket mark, the transfer's lottery debit);
-//   4. the intent record is erased.
+//   4. the intent record is cleared (the file emptied).
 // Whoever takes the game lock next and finds the record (the run holding the lock died, or
 // failed on an error) looks at the commit write: made, and every other write not yet made
 // is made; not made, and every write already made is put back. A write whose place holds
 // neither its before nor its after bytes was changed by another program since (the bank
 // door takes none of our locks); it is left as it is and the door log says so. A record cut
 // short (the run died writing it) stands for a change not begun, and is dropped.
+// The record is not synced: a killed run's writes stay in the system's cache for the next
+// run to read, the record's with them. Against a power cut a synced record alone buys
+// nothing, since the writes it covers are not synced either (nor are the door's other
+// files), and its sync cost a millisecond of every sale under the game lock.
 // Only one change is ever under way, since each is made under the game lock: one file serves
 // every node.
 
@@ -62,6 +67,7 @@ struct IntentRecord {
 // commit, number of writes; each write: file, append flag, offset (8 bytes), length of
 // before (2 bytes) and its bytes, length of after (2 bytes) and its bytes; then the sum of
 // all bytes before it as a 32-bit number, so a record cut short is told from a whole one.
+// Bytes after the sum (an earlier, longer record's) are no part of it.
 std::vector<uint8_t> Encode(const IntentRecord& intent);
 // Empty for bytes that are no whole record.
 std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes);
@@ -72,7 +78,7 @@ std::vector<uint8_t> BytesAt(IntentFile file, int64_t offset, std::size_t size);
 
 // Makes the change whole under the game lock (and the bank record lock of a bank write)
 // already held: writes the intent record, makes
-// the writes, erases the record. When a write fails, the change is completed or undone as
+// the writes, clears the record. When a write fails, the change is completed or undone as
 // the recovery would, here and now, and the error goes on; true then tells that the commit
 // write had been made (and so the change completed).
 struct ChangeFailure {

@@ -107,6 +107,11 @@ int64_t RecordFile::append(std::span<const uint8_t> records) {
   return first;
 }
 
+void RecordFile::truncate(int64_t records) {
+  file_.truncate(records * static_cast<int64_t>(recordSize_));
+  position_ = std::min(position_, records);
+}
+
 void RecordFile::sync() { file_.sync(); }
 
 void RecordFile::close() { file_.close(); }

@@ -53,6 +53,7 @@ class RecordFile {
   // there, all of them or none (DosFile::append). Returns the index of the first; the
   // position moves past them.
   int64_t append(std::span<const uint8_t> records);
+  void truncate(int64_t records);  // cuts the file to that many records
   void sync();
   void syncWhileWriting() { file_.syncWhileWriting(); }  // see DosFile
   void close();

@@ -1,8 +1,11 @@
 #include "machine/file_locks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 
 #include "host/file_system.h"
+#include "host/lock_wake_words.h"
 #include "machine/platform.h"
 
 namespace {
@@ -14,10 +17,15 @@ constexpr int kFirstInLinePause = 4;
 // Fair without blocking: a waiter first takes the range's waiting room, and only the one
 // that holds it tries the lock itself, soon and often. Without the room a newcomer's
 // first try would win against waiters that sleep between tries, and a draw run could wait
-// behind busy sales until none are left.
+// behind busy sales until none are left. Between tries a waiter sleeps on its wake word
+// (host/lock_wake_words.h): a release on this host ends the sleep at once.
 class DescriptionLocks : public FileLocks {
  public:
   bool lock(DosFile& file, int64_t start, int64_t length, const LockWait& wait) override {
+    LockWakeWords* const words = WakeWordsAt(start);
+    // Looked at before each try, so a release between the try and the sleep is not missed.
+    uint32_t seenRelease = words != nullptr ? words->released.load(std::memory_order_acquire) : 0;
+    uint32_t seenRoom = words != nullptr ? words->roomFreed.load(std::memory_order_acquire) : 0;
     if (file.tryLockRange(start, length)) return true;
     const int64_t room = start + kLockWaitingRoom;
     const int64_t began = wait.clock.milliseconds();
@@ -35,13 +43,31 @@ class DescriptionLocks : public FileLocks {
       if (left <= 0) return false;  // the room goes with the lock's file
       pause = NextLockRetryPause(pause);
       if (firstInLine) pause = std::min(pause, kFirstInLinePause);
-      wait.clock.pause(static_cast<int>(std::min<int64_t>(pause, left)));
+      const int sleep = static_cast<int>(std::min<int64_t>(pause, left));
+      if (words == nullptr) {
+        wait.clock.pause(sleep);
+      } else if (firstInLine) {
+        // The holder mostly lets go within a fraction of a millisecond.
+        wait.clock.pauseUnlessMoved(sleep, &words->released, seenRelease, true);
+      } else {
+        wait.clock.pauseUnlessMoved(sleep, &words->roomFreed, seenRoom, false);
+      }
+      if (words != nullptr) {
+        seenRelease = words->released.load(std::memory_order_acquire);
+        seenRoom = words->roomFreed.load(std::memory_order_acquire);
+      }
       if (!firstInLine) firstInLine = file.tryLockRange(room, length);
       if (firstInLine && file.tryLockRange(start, length)) {
         file.unlockRange(room, length);
+        if (words != nullptr) WakeWaiters(words->roomFreed, 1);
         return true;
       }
     }
+  }
+
+  void release(DosFile& file, int64_t start, int64_t length) override {
+    file.unlockRange(start, length);
+    if (LockWakeWords* const words = WakeWordsAt(start)) WakeWaiters(words->released, INT32_MAX);  // first in line of each range sharing the word
   }
 };
 
@@ -56,3 +82,5 @@ int NextLockRetryPause(int lastPauseMilliseconds) {
   constexpr int kLongest = 20;
   return std::clamp(lastPauseMilliseconds + lastPauseMilliseconds / 2 + 1, 1, kLongest);
 }
+
+void FileLocks::release(DosFile& file, int64_t start, int64_t length) { file.unlockRange(start, length); }

@@ -1,6 +1,10 @@
 #include "host/system_clock.h"
 
+#include <linux/futex.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -35,4 +39,21 @@ void SystemClock::pause(int milliseconds) {
   timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
+}
+
+void SystemClock::pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon) {
+  if (word == nullptr) return pause(milliseconds);
+  if (flushOutput_) flushOutput_();
+  if (milliseconds <= 0) return;
+  // Waking from a sleep takes about as long as a lock the door takes is held.
+  constexpr int kWatches = 200;
+  for (int watch = 0; soon && watch < kWatches; ++watch) {
+    if (word->load(std::memory_order_acquire) != seen) return;
+    sched_yield();
+  }
+  // The futex call sleeps only while the word still holds `seen`, so a move between the
+  // caller's look and this call is not missed. Its time-out is relative, and a signal or a
+  // spurious wake only ends the pause early: the lock is tried again, nothing is lost.
+  const timespec limit{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(word), FUTEX_WAIT, seen, &limit, nullptr, 0);
 }

@@ -16,6 +16,7 @@ class SystemClock : public Clock {
   DateTime now() override;
   int64_t milliseconds() override;
   void pause(int milliseconds) override;
+  void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon) override;
 
  private:
   std::function<void()> flushOutput_;

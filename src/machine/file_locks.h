@@ -32,6 +32,9 @@ class FileLocks {
   // Write-locks `length` bytes of the open file from `start`, waiting while another holder
   // has any of them. False when the patience ran out. Closing the file releases the lock.
   virtual bool lock(DosFile& file, int64_t start, int64_t length, const LockWait& wait) = 0;
+  // Lets go of a range `lock` gave, so the next in line has it at once. Closing the file
+  // lets go too, but the waiters then find it free only at their next try.
+  virtual void release(DosFile& file, int64_t start, int64_t length);
 };
 
 // Where a range's waiting room lies: the same length this far past the range, beyond any

@@ -3,6 +3,7 @@
 // reaches the line, the sysop's console, the clock and the random source only through these
 // interfaces, which is what lets a test run a whole door session on a fake machine.
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -96,6 +97,16 @@ class Clock {
   virtual DateTime now() = 0;              // local date and time of day
   virtual int64_t milliseconds() = 0;      // the count that deadlines are measured on
   virtual void pause(int milliseconds) = 0;
+  // Pauses as pause() does, but ends early once `word` (shared with other processes of this
+  // host) no longer holds `seen`. `soon`: the word is likely to move within a fraction of a
+  // millisecond, so a real clock watches it a moment before it sleeps. A clock that cannot
+  // wait on a word pauses the whole time.
+  virtual void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon) {
+    (void)word;
+    (void)seen;
+    (void)soon;
+    pause(milliseconds);
+  }
 };
 
 class Random {

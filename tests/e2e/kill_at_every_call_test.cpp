@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -216,7 +217,7 @@ bool SplitCall(const std::string& line, std::string& pid, std::string& name) {
 }
 
 // The calls of the change in a traced run: from the game lock taken (the lock of the byte
-// at 2^40) before the change record is made, to the record's erasure.
+// at 2^40) before the change record is made, to the record cleared.
 std::vector<Call> CallsOfTheChange(const std::string& log) {
   std::vector<std::string> lines;
   std::vector<Call> calls;
@@ -249,9 +250,19 @@ std::vector<Call> CallsOfTheChange(const std::string& log) {
       break;
     }
   }
+  // It ends when the record is cleared: its file emptied through a descriptor of it.
+  std::vector<std::string> recordFds;
   std::size_t last = record;
   for (std::size_t i = record; i < lines.size(); ++i) {
-    if (lines[i].find("unlink") != std::string::npos && lines[i].find("ZGINTENT.DAT") != std::string::npos) {
+    if (lines[i].find("\"ZGINTENT.DAT\"") != std::string::npos && lines[i].find("openat") != std::string::npos) {
+      const std::size_t equals = lines[i].rfind("= ");
+      if (equals != std::string::npos) recordFds.push_back(lines[i].substr(equals + 2));
+      continue;
+    }
+    const bool cleared = std::any_of(recordFds.begin(), recordFds.end(), [&](const std::string& fd) {
+      return lines[i].find("ftruncate(" + fd + ", 0)") != std::string::npos;
+    });
+    if (cleared) {
       last = i;
       break;
     }
@@ -302,7 +313,7 @@ TEST_P(StoppedAtEveryCall, MoneyBalances) {
           if (const int code = NextSession(node, errors); code != 0)
             faults.push_back("the next session ended with " + std::to_string(code) + " " + errors);
           road.check(node, faults);
-          Expect(!node.door.exists("ZGINTENT.DAT"), "a change record is left", faults);
+          Expect(NoChangeUnderWay(node.door.read("ZGINTENT.DAT")), "a change record is left", faults);
           if (!faults.empty()) faults.push_back(node.door.read("ZGAME.LOG"));
         }
       });

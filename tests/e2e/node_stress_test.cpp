@@ -555,7 +555,7 @@ std::vector<std::string> KilledRunFaults(const std::string& binary, const Today&
     last.send("q");
     if (const int code = last.wait(); code != 0) faults.push_back("the settling session ended with " + std::to_string(code));
   }
-  if (door.exists("ZGINTENT.DAT")) faults.push_back("a change record is left");
+  if (!NoChangeUnderWay(door.read("ZGINTENT.DAT"))) faults.push_back("a change record is left");
   // Kills at random moments, but enough of them.
   if (sessionKills < kSessionKills / 2 || drawKills < 1)
     faults.push_back("only " + std::to_string(sessionKills) + " sessions and " + std::to_string(drawKills) +

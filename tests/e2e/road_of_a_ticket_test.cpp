@@ -170,6 +170,7 @@ TEST(RoadOfATicket, FromSaleToPurge) {
   files["GAMEDATA.DAT"] = Text(CounterBytes(1, 0, 1001, 1000));
   files["TICKETS.DAT"] = Text(Cat({Ticket(1, 1, 0, 5, 50, "472"), Ticket(1, 6, 1000, 3, 30, "")}));
   files["USERDATA.DAT"] = Text(Account(8, 0, 80, 0, 0, 0));
+  files["ZGINTENT.DAT"] = "";  // each sale's change record, cleared once the sale is whole
   ExpectNodeFiles(node, files, "the sale");
 
   // Tonight's draw: weekly raffle random(1) = 0 gives 1000, then the 19 digits, the daily

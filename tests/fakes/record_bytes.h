@@ -135,3 +135,10 @@ template <std::size_t N>
 std::vector<uint8_t> Vec(const std::array<uint8_t, N>& bytes) {
   return {bytes.begin(), bytes.end()};
 }
+
+// ZGINTENT.DAT's bytes (empty when missing) say that no change of money is under way: none
+// was made yet, or the last one was cleared.
+template <typename Container>
+bool NoChangeUnderWay(const Container& intentFile) {
+  return intentFile.empty();
+}

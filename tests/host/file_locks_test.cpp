@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 #include "fakes/fake_platform.h"
 #include "fakes/lock_holder.h"
 #include "host/file_system.h"
+#include "host/lock_wake_words.h"
 #include "host/system_clock.h"
 
 namespace {
@@ -138,6 +140,65 @@ TEST_F(FileLocksTest, WaiterQueuesBehindTheFirstInLine) {
   // Had, it leaves the room to the next waiter.
   LockHolder next("GAMEDATA.DAT", 1000 + kLockWaitingRoom, 1);
   EXPECT_TRUE(next.held());
+}
+
+// A clock that moves only when slept on and says which word each sleep watched.
+class WatchingClock : public FakeClock {
+ public:
+  void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t, bool) override {
+    watched.push_back(word);
+    pause(milliseconds);
+  }
+  std::vector<const std::atomic<uint32_t>*> watched;
+};
+
+// Between tries a waiter sleeps on a word of this host that the release moves on: the first
+// in line on the range's release, the others on its waiting room. (Tests in other processes
+// share the words, so only what they cannot change is asserted.)
+TEST_F(FileLocksTest, WaitersSleepOnTheWordsTheirReleaseMoves) {
+  LockWakeWords* words = WakeWordsAt(1000);
+  ASSERT_NE(words, nullptr) << "no shared memory for the wake words";
+  LockHolder holder("GAMEDATA.DAT", 1000, 1);
+  ASSERT_TRUE(holder.held());
+  DosFile waiter = open();
+  {
+    LockHolder firstInLine("GAMEDATA.DAT", 1000 + kLockWaitingRoom, 1);
+    WatchingClock behind;
+    EXPECT_FALSE(locks.lock(waiter, 1000, 1, LockWait{behind, {20, 40}, {}, {}}));
+    ASSERT_FALSE(behind.watched.empty());
+    for (const auto* word : behind.watched) EXPECT_EQ(word, &words->roomFreed);
+  }
+  WatchingClock first;
+  EXPECT_FALSE(locks.lock(waiter, 1000, 1, LockWait{first, {20, 40}, {}, {}}));
+  ASSERT_FALSE(first.watched.empty());
+  EXPECT_EQ(first.watched.back(), &words->released);  // the room was free: this waiter is first
+  waiter.close();
+
+  DosFile next = open();
+  holder.letGo();
+  ASSERT_TRUE(locks.lock(next, 1000, 1, LockWait{first, {20, 40}, {}, {}}));
+  const uint32_t released = words->released.load();
+  locks.release(next, 1000, 1);
+  EXPECT_NE(words->released.load(), released);
+  EXPECT_TRUE(open().tryLockRange(1000, 1));
+}
+
+// The real clock's watched pause ends once the word moves, however long it was to last: a
+// word moved before the pause began ends it at once, one moved by another thread wakes it.
+TEST(WakeWords, APauseEndsWhenItsWordMoves) {
+  std::atomic<uint32_t> word{7};
+  SystemClock clock;
+  clock.pauseUnlessMoved(60 * 60 * 1000, &word, 6, true);
+
+  std::thread waker([&] {
+    while (word.load() == 7) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      WakeWaiters(word, 1);
+    }
+  });
+  clock.pauseUnlessMoved(60 * 60 * 1000, &word, 7, false);
+  waker.join();
+  EXPECT_NE(word.load(), 7u);
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
     if (std::filesystem::is_regular_file("TICKETS.DAT")) {
       EXPECT_EQ(file("TICKETS.DAT"), Bytes{});
     }
-    EXPECT_FALSE(std::filesystem::exists("ZGINTENT.DAT"));
+    EXPECT_TRUE(NoChangeUnderWay(file("ZGINTENT.DAT")));
     EXPECT_EQ(sent().find("Ticket Sold."), std::string::npos);
     const Bytes log = file("ZGAME.LOG");
     const std::string logText(log.begin(), log.end());

@@ -361,7 +361,7 @@ TEST(SharedFiles, NoTicketOnCredit) {
     EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), tickets);
     EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), accounts);
     EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), counters);
-    EXPECT_FALSE(std::filesystem::exists("ZGINTENT.DAT"));
+    EXPECT_TRUE(NoChangeUnderWay(ReadFileBytes("ZGINTENT.DAT")));
   }
 }
 

@@ -407,7 +407,7 @@ TEST(FileFaults, EveryKill) {
       EXPECT_EQ(RunOnce(road, 0, FileFault::kKill, fired), exit_code::kNormal);
       const Node next = NodeFiles();
       ExpectWholeRecords(next);
-      EXPECT_EQ(next.count("ZGINTENT.DAT"), 0u);
+      EXPECT_TRUE(next.count("ZGINTENT.DAT") == 0 || NoChangeUnderWay(next.at("ZGINTENT.DAT")));
       road.checkMoney(next);
     }
   }
