@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "fakes/faulty_directory.h"
 #include "fakes/record_bytes.h"
 #include "fakes/run_time_error_of.h"
 #include "host/file_system.h"
@@ -38,9 +39,10 @@ class AppendTicketTest : public testing::Test {
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     WriteFileBytes("TICKETS.DAT", {});
   }
-  void TearDown() override { FailFileOperationAfter(0); }
+  void TearDown() override { faults.failAfter(0); }
 
   TemporaryDirectory directory;
+  FaultyDirectory faults;
   RaffleCounters counters{0, 0, 1000, 1000};
 };
 
@@ -123,7 +125,7 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
     RaffleCounters memory{0, 0, 1000, 1000};
     TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
 
-    FailFileOperationAfter(step);
+    faults.failAfter(step);
     bool finished = true;
     try {
       AppendTicket(ticket, memory);
@@ -131,7 +133,7 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
       finished = false;
       EXPECT_EQ(error.code, 101);
     }
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
 
     const bool countersWritten = ReadFileBytes("GAMEDATA.DAT") == CounterBytes(1, 0, 1001, 1000);
     const bool ticketWritten = ReadFileBytes("TICKETS.DAT") == TicketBytes(6, 1000, "");

@@ -12,6 +12,7 @@
 #include "data/door_log.h"
 #include "draw/process_draws.h"
 #include "draw_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -239,18 +240,19 @@ struct Night {
   bool scratchLeft = false;  // a bulletin scratch file still there
 };
 
-// The door log and the fault hook are the process's own; a run that throws leaves neither on.
+// The door log is the process's own; a run that throws leaves it off, and the faults gone.
 struct RunHooks {
   RunHooks(Clock& clock, int failAtOperation) {
     StartDoorLog(clock, 0, "draw");
-    FailFileOperationAfter(failAtOperation);
+    faults.failAfter(failAtOperation);
   }
   ~RunHooks() {
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
     StopDoorLog();
   }
   RunHooks(const RunHooks&) = delete;
   RunHooks& operator=(const RunHooks&) = delete;
+  FaultyDirectory faults;
 };
 
 Night RunNight(const std::function<void()>& prepare, int failAtOperation = 0) {

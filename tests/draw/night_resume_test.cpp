@@ -17,6 +17,7 @@
 #include "draw/night_record.h"
 #include "draw/process_draws.h"
 #include "draw_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -166,11 +167,12 @@ TEST_P(NightStopped, RerunFinishesItAsIfUninterrupted) {
         SCOPED_TRACE((fault == FileFault::kError ? "stopped at file operation " : "disk full in growing write ") +
                      std::to_string(step) + (nextDay ? ", rerun the next day" : ", rerun the same night"));
         TemporaryDirectory directory;
+        FaultyDirectory faults;
         SetUpNode(GetParam());
-        FailFileOperationAfter(step, fault);
+        faults.failAfter(step, fault);
         const DrawnRun stopped = DrawOn(7, kNight1);
-        const bool fired = !FileFaultPending();
-        FailFileOperationAfter(0);
+        const bool fired = !faults.pending();
+        faults.failAfter(0);
         if (!fired) {
           EXPECT_FALSE(stopped.crashed);
           EXPECT_EQ(Differing(NodeFiles(), reference.tonight), kNone);
@@ -217,10 +219,11 @@ TEST_P(WinnersLogFails, RerunLogsEachWinnerOnce) {
   const LogCase withLog = kLogCases[1];
   const Reference reference = Uninterrupted(withLog);
   TemporaryDirectory directory;
+  FaultyDirectory faults;
   SetUpNode(withLog);
-  FailFileOperationAfter(GetParam().operation, GetParam().fault, "WINNERS.LOG");
+  faults.failAfter(GetParam().operation, GetParam().fault, "WINNERS.LOG");
   const DrawnRun failed = DrawOn(7, kNight1);
-  FailFileOperationAfter(0);
+  faults.failAfter(0);
   EXPECT_TRUE(failed.crashed);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Tickets(NightTickets())) << "settled before its winners were logged";
   const DrawnRun rerun = DrawOn(7, {});
@@ -241,10 +244,11 @@ TEST(NightStoppedThenSold, LaterTicketWaits) {
   const LogCase withLog = kLogCases[1];
   const Reference reference = Uninterrupted(withLog);
   TemporaryDirectory directory;
+  FaultyDirectory faults;
   SetUpNode(withLog);
-  FailFileOperationAfter(4, FileFault::kError, "WINNERS.LOG");  // the first winner's line
+  faults.failAfter(4, FileFault::kError, "WINNERS.LOG");  // the first winner's line
   ASSERT_TRUE(DrawOn(7, kNight1).crashed);
-  FailFileOperationAfter(0);
+  faults.failAfter(0);
   RaffleCounters counters{2, 1, 1002, 1001};
   TicketRecord late;
   late.owner = "Late";

@@ -7,6 +7,7 @@
 
 #include "data/door_log.h"
 #include "games_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -61,6 +62,7 @@ class PurchaseTest : public GamesTest {
   }
 
   Bytes strangerBank, callerBank, strangerAccount;
+  FaultyDirectory faults;
 };
 
 // A sale at exactly the price writes every file in order and redraws the menu.
@@ -254,9 +256,9 @@ TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
       {"TICKETS.DAT cannot be written", [] { std::filesystem::create_directory("TICKETS.DAT"); },
        dos_error::kAccessDenied, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
       // The sale's first growing write is the record of its change, the second the ticket.
-      {"the disk fills up in the ticket", [] { FailFileOperationAfter(2, FileFault::kShortWrite); },
+      {"the disk fills up in the ticket", [this] { faults.failAfter(2, FileFault::kShortWrite); },
        dos_error::kWriteError, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
-      {"the disk fills up in the record of the change", [] { FailFileOperationAfter(1, FileFault::kShortWrite); },
+      {"the disk fills up in the record of the change", [this] { faults.failAfter(1, FileFault::kShortWrite); },
        dos_error::kWriteError, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
       {"GAMEDATA.DAT is gone", [] { std::filesystem::remove("GAMEDATA.DAT"); }, dos_error::kFileNotFound, {}},
   };
@@ -278,7 +280,7 @@ TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
       code = error.code;
     }
     StopDoorLog();
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
 
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(file("DEPOSIT.DAT"), Cat({strangerBank, callerBank}));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "games_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -356,6 +357,7 @@ TEST(TransferCrashTest, CrashCreatesNothing) {
   bool completed = false;
   for (int failAt = 1; failAt <= 200 && !completed; ++failAt) {
     TemporaryDirectory directory;
+    FaultyDirectory faults;
     FakePlatform fake;
     Door door{fake.platform};
     door.session.commPort = 1;
@@ -368,13 +370,13 @@ TEST(TransferCrashTest, CrashCreatesNothing) {
     SetUpScene(door, Scene{.lotteryTime = 40, .lotteryKb = 50});
     fake.line.type("10\r\r20\r\r");
 
-    FailFileOperationAfter(failAt);
+    faults.failAfter(failAt);
     try {
       TransferWinnings(door);
       completed = true;
     } catch (const RunTimeError&) {
     }
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
 
     const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
     const Bytes accounts = ReadFileBytes("USERDATA.DAT");

@@ -1,0 +1,39 @@
+#pragma once
+// The door's directory on the host's file system. DOS names know no letter case: a name
+// resolves to the file whose name matches exactly, else to one matching ignoring case, else
+// (for a file about to be created) to the upper-case name. A failure is the DOS error number
+// that fits the system error; a descriptor a network file system calls stale is StaleFile.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "machine/door_directory.h"
+
+class HostDirectory : public DoorDirectory {
+ public:
+  // `root` empty: the current directory, where the door runs. Otherwise relative names
+  // resolve under `root` (a test's door directory, opened without changing into it).
+  explicit HostDirectory(std::string root = {}) : root_(std::move(root)) {}
+
+  // kOpenExisting: read and write, the file must exist. kReadOnly: reading only, for files
+  // other programs own (a drop file may be readable and not writable). kCreate: create or
+  // truncate. kAppendText: create if missing, every write goes to the end. kOpenOrCreate:
+  // read and write, created empty when missing, never truncated. kCreateNew: a scratch
+  // file, read and write: an entry of that name left by an earlier run (a link included)
+  // is removed first, and the file is made anew, never through a link.
+  std::unique_ptr<OpenFile> open(std::string_view dosName, OpenMode mode) override;
+  std::string resolve(std::string_view dosName) override;
+  bool isRegularFile(std::string_view dosName) override;
+  void erase(std::string_view dosName) override;
+  void rename(std::string_view from, std::string_view to) override;
+  uint64_t fileIdentity(std::string_view dosName) override;
+  uint64_t pathIdentity(const std::string& path) override;  // 0 as well for a stale answer
+  void removeScratchFile(std::string_view dosName) override;  // a directory is left alone
+
+  // The host path of a name spelt exactly so, DOS rules aside.
+  std::string pathOf(std::string_view name) const;
+
+ private:
+  std::string root_;
+};
