@@ -100,7 +100,7 @@ TEST_P(LeftoverSale, CompletedOrUndone) {
   EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), c.completed ? kCountersAfter : kCountersBefore);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), c.completed ? Cat({kOtherTicket, kTicket}) : kOtherTicket);
   EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), c.completed ? kAccountAfter : kAccountBefore);
-  EXPECT_FALSE(std::filesystem::exists("ZGINTENT.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(InTestDirectory("ZGINTENT.DAT")));
   const Bytes log = ReadFileBytes("ZGAME.LOG");
   EXPECT_NE(std::string(log.begin(), log.end()).find(std::string(" 3 door recovery: ") + c.logged + "\n"),
             std::string::npos)
@@ -141,7 +141,7 @@ TEST(LeftoverChange, CutShortIsDropped) {
 
   EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
   EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), kCountersBefore);
-  EXPECT_FALSE(std::filesystem::exists("ZGINTENT.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(InTestDirectory("ZGINTENT.DAT")));
   const Bytes log = ReadFileBytes("ZGAME.LOG");
   EXPECT_NE(std::string(log.begin(), log.end()).find("recovery: ZGINTENT.DAT cut short, its change never begun; dropped"),
             std::string::npos);

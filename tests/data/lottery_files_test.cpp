@@ -39,10 +39,7 @@ class AppendTicketTest : public testing::Test {
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     WriteFileBytes("TICKETS.DAT", {});
   }
-  void TearDown() override { faults.failAfter(0); }
-
   TemporaryDirectory directory;
-  FaultyDirectory faults;
   RaffleCounters counters{0, 0, 1000, 1000};
 };
 
@@ -90,7 +87,7 @@ TEST_F(AppendTicketTest, CountersFromMemory) {
 }
 
 TEST_F(AppendTicketTest, CreatesAMissingFile) {
-  std::remove("TICKETS.DAT");
+  std::remove(InTestDirectory("TICKETS.DAT").c_str());
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "907");
   AppendTicket(ticket, counters);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), TicketBytes(1, 0, "907"));
@@ -106,7 +103,7 @@ TEST_F(AppendTicketTest, AppendsOverAPartialRecord) {
 
 // A missing counters file ends the run before the ticket.
 TEST_F(AppendTicketTest, NoCountersNoTicket) {
-  std::remove("GAMEDATA.DAT");
+  std::remove(InTestDirectory("GAMEDATA.DAT").c_str());
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "123");
   EXPECT_EQ(RunTimeErrorOf([&] { AppendTicket(ticket, counters); }).code, 2);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), std::vector<uint8_t>{});
@@ -120,6 +117,7 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
   for (int step = 1;; ++step) {
     ASSERT_LT(step, 50) << "AppendTicket never finished";
     TemporaryDirectory run;
+    FaultyDirectory faults;
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     WriteFileBytes("TICKETS.DAT", {});
     RaffleCounters memory{0, 0, 1000, 1000};

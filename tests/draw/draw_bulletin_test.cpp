@@ -275,12 +275,13 @@ Night RunNight(const std::function<void()>& prepare, int failAtOperation = 0) {
   night.counters = ReadFileBytes("GAMEDATA.DAT");
   night.winners = ReadFileBytes("WINNERS.LOG");
   const auto fileText = [](const char* name) {
-    return std::filesystem::is_regular_file(name) ? Text(ReadFileBytes(name)) : std::string();
+    return std::filesystem::is_regular_file(InTestDirectory(name)) ? Text(ReadFileBytes(name)) : std::string();
   };
   night.ansi = fileText("DRAW.ANS");
   night.text = fileText("DRAW.TXT");
   night.doorLog = fileText("ZGAME.LOG");
-  night.scratchLeft = std::filesystem::is_regular_file("DRAWANS!.TMP") || std::filesystem::is_regular_file("DRAWTXT!.TMP");
+  night.scratchLeft = std::filesystem::is_regular_file(InTestDirectory("DRAWANS!.TMP")) ||
+                      std::filesystem::is_regular_file(InTestDirectory("DRAWTXT!.TMP"));
   return night;
 }
 
@@ -295,7 +296,7 @@ class BlockedBulletin : public ::testing::TestWithParam<BlockedCase> {};
 // A blocked bulletin is logged and shown, and changes nothing else.
 TEST_P(BlockedBulletin, ChangesNothingElse) {
   const Night undisturbed = RunNight([] {});
-  const Night blocked = RunNight([] { std::filesystem::create_directory(GetParam().blocked); });
+  const Night blocked = RunNight([] { std::filesystem::create_directory(InTestDirectory(GetParam().blocked)); });
 
   Lines expected = undisturbed.console;
   expected.insert(expected.end() - 1, GetParam().problem);  // just before "Done!"

@@ -25,7 +25,8 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 class FileSystemTest : public testing::Test {
  protected:
   void TearDown() override { faults.failAfter(0); }
-  TemporaryDirectory directory;
+  // Entered: names resolve as the door's do, in the current directory.
+  TemporaryDirectory directory{TemporaryDirectory::Entered::kYes};
   FaultyDirectory faults;
 };
 

@@ -62,7 +62,6 @@ class PurchaseTest : public GamesTest {
   }
 
   Bytes strangerBank, callerBank, strangerAccount;
-  FaultyDirectory faults;
 };
 
 // A sale at exactly the price writes every file in order and redraws the menu.
@@ -248,29 +247,33 @@ TEST_F(PurchaseTest, PricesAndRulesFromMenu) {
 TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
   struct Case {
     const char* what;
-    std::function<void()> breakTheTicket;
+    std::function<void(FaultyDirectory&)> breakTheTicket;
     int code;
     Bytes counters;
   };
   const Case cases[] = {
-      {"TICKETS.DAT cannot be written", [] { std::filesystem::create_directory("TICKETS.DAT"); },
+      {"TICKETS.DAT cannot be written",
+       [](FaultyDirectory&) { std::filesystem::create_directory(InTestDirectory("TICKETS.DAT")); },
        dos_error::kAccessDenied, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
       // The sale's first growing write is the record of its change, the second the ticket.
-      {"the disk fills up in the ticket", [this] { faults.failAfter(2, FileFault::kShortWrite); },
+      {"the disk fills up in the ticket", [](FaultyDirectory& faults) { faults.failAfter(2, FileFault::kShortWrite); },
        dos_error::kWriteError, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
-      {"the disk fills up in the record of the change", [this] { faults.failAfter(1, FileFault::kShortWrite); },
+      {"the disk fills up in the record of the change",
+       [](FaultyDirectory& faults) { faults.failAfter(1, FileFault::kShortWrite); },
        dos_error::kWriteError, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
-      {"GAMEDATA.DAT is gone", [] { std::filesystem::remove("GAMEDATA.DAT"); }, dos_error::kFileNotFound, {}},
+      {"GAMEDATA.DAT is gone", [](FaultyDirectory&) { std::filesystem::remove(InTestDirectory("GAMEDATA.DAT")); },
+       dos_error::kFileNotFound, {}},
   };
   door.config.price(GameKind::MonthlyRaffle) = {4, 40, 0, 0};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TemporaryDirectory node;
+    FaultyDirectory faults;
     setUpFiles(100, 1000);
-    std::filesystem::remove("TICKETS.DAT");
+    std::filesystem::remove(InTestDirectory("TICKETS.DAT"));
     fake.line.clearRecords();
     type("cm");
-    c.breakTheTicket();
+    c.breakTheTicket(faults);
     StartDoorLog(fake.clock, 0, "door");
 
     int code = 0;
@@ -288,10 +291,10 @@ TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
     if (!c.counters.empty()) {
       EXPECT_EQ(file("GAMEDATA.DAT"), c.counters);
     }
-    if (std::filesystem::is_regular_file("TICKETS.DAT")) {
+    if (std::filesystem::is_regular_file(InTestDirectory("TICKETS.DAT"))) {
       EXPECT_EQ(file("TICKETS.DAT"), Bytes{});
     }
-    EXPECT_FALSE(std::filesystem::exists("ZGINTENT.DAT"));
+    EXPECT_FALSE(std::filesystem::exists(InTestDirectory("ZGINTENT.DAT")));
     EXPECT_EQ(sent().find("Ticket Sold."), std::string::npos);
     const Bytes log = file("ZGAME.LOG");
     const std::string logText(log.begin(), log.end());

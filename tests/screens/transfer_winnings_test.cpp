@@ -125,7 +125,7 @@ class MissingBankFileTest : public TransferTest, public ::testing::WithParamInte
 // The first missing file is named, and nothing is written.
 TEST_P(MissingBankFileTest, NamesTheFirstMissing) {
   SetUpScene(door, Scene{.lotteryTime = 10});
-  std::filesystem::remove(GetParam().missing);
+  std::filesystem::remove(InTestDirectory(GetParam().missing));
   const Bytes bankBefore = PathExists("DEPOSIT.DAT") ? file("DEPOSIT.DAT") : Bytes{};
   type("\r");
 
@@ -453,8 +453,8 @@ TEST_F(TransferTest, ProtectedBankFilesServe) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const Scene scene{.lotteryTime = 25};
   SetUpScene(door, scene);
-  ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
-  ASSERT_EQ(chmod("DEPOSIT.CFG", 0444), 0);
+  ASSERT_EQ(chmod(InTestDirectory("DEPOSIT.SEC").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(InTestDirectory("DEPOSIT.CFG").c_str(), 0444), 0);
   type("10\r\r");
 
   TransferWinnings(door);

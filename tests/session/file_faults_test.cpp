@@ -26,7 +26,7 @@ using Node = std::map<std::string, Bytes>;
 
 Node NodeFiles() {
   Node files;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
+  for (const auto& entry : std::filesystem::directory_iterator(InTestDirectory(".")))
     files[entry.path().filename().string()] = ReadFileBytes(entry.path().filename().string());
   return files;
 }
