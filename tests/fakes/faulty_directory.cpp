@@ -1,5 +1,7 @@
 #include "fakes/faulty_directory.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -167,6 +169,8 @@ FaultyDirectory::FaultyDirectory()
     : inner_(DoorDirectoryInUse()), countdown_(std::make_shared<Countdown>()), inUse_(*this) {}
 
 void FaultyDirectory::failAfter(int operations, FileFault fault, std::string_view onlyOn) {
+  // A TemporaryDirectory made after this one took its place: the fault would never fire.
+  if (operations > 0 && &DoorDirectoryInUse() != this) ADD_FAILURE() << "the faulty directory is not in use";
   countdown_->operationsBeforeFailure = std::max(operations, 0);
   countdown_->armed = fault;
   countdown_->armedName = onlyOn;
