@@ -114,6 +114,6 @@ void CreateFileHolding(std::string_view dosName, std::span<const uint8_t> bytes)
 
 // The current directory as an absolute path; empty when it cannot be named.
 std::string CurrentDirectory();
-// Makes `path` the current directory, so every DOS name resolves there from now on. A
-// missing directory is DOS error 3 (path not found).
+// Makes `path` the current directory, where the DOS names resolve from now on (unless a
+// ScopedDoorDirectory names another). A missing directory is DOS error 3 (path not found).
 void ChangeDirectory(const std::string& path);
