@@ -43,7 +43,7 @@ void RenameFile(std::string_view from, std::string_view to);
 
 class DosFile {
  public:
-  using Mode = OpenMode;  // see HostDirectory::open
+  using Mode = OpenMode;  // see machine/door_directory.h
 
   DosFile();
   DosFile(std::string_view dosName, Mode mode);

@@ -16,12 +16,6 @@ class HostDirectory : public DoorDirectory {
   // resolve under `root` (a test's door directory, opened without changing into it).
   explicit HostDirectory(std::string root = {}) : root_(std::move(root)) {}
 
-  // kOpenExisting: read and write, the file must exist. kReadOnly: reading only, for files
-  // other programs own (a drop file may be readable and not writable). kCreate: create or
-  // truncate. kAppendText: create if missing, every write goes to the end. kOpenOrCreate:
-  // read and write, created empty when missing, never truncated. kCreateNew: a scratch
-  // file, read and write: an entry of that name left by an earlier run (a link included)
-  // is removed first, and the file is made anew, never through a link.
   std::unique_ptr<OpenFile> open(std::string_view dosName, OpenMode mode) override;
   std::string resolve(std::string_view dosName) override;
   bool isRegularFile(std::string_view dosName) override;

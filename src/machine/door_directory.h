@@ -14,6 +14,12 @@
 
 #include "machine/program_end.h"
 
+// kOpenExisting: read and write, the file must exist. kReadOnly: reading only, for files
+// other programs own (a drop file may be readable and not writable). kCreate: create or
+// truncate. kAppendText: create if missing, every write goes to the end. kOpenOrCreate:
+// read and write, created empty when missing, never truncated. kCreateNew: a scratch file,
+// read and write: an entry of that name left by an earlier run (a link included) is removed
+// first, and the file is made anew, never through a link.
 enum class OpenMode { kOpenExisting, kReadOnly, kCreate, kAppendText, kOpenOrCreate, kCreateNew };
 
 // What size, readAt, writeAt, append and identity throw when the file's descriptor went

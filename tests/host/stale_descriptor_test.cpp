@@ -57,6 +57,18 @@ TEST_F(StaleDescriptor, WriteGoesToTheNewFile) {
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), (Bytes{7, 5, 9, 10}));
 }
 
+// A file server that keeps calling the file stale: after three reopens the run ends with
+// the read error rather than trying for ever.
+TEST_F(StaleDescriptor, ThreeReopensAtMost) {
+  DosFile tickets("TICKETS.DAT", DosFile::Mode::kOpenExisting);
+  for (int reopen = 1; reopen <= 3; ++reopen) {
+    faults.failAfter(1, FileFault::kStale);
+    EXPECT_EQ(tickets.size(), 3) << "reopen " << reopen;
+  }
+  faults.failAfter(1, FileFault::kStale);
+  EXPECT_EQ(RunTimeErrorOf([&] { tickets.size(); }).code, dos_error::kReadError);
+}
+
 // Opened again, the file would no longer hold the lock: the run ends with the read error.
 TEST_F(StaleDescriptor, LockedFileIsNotReopened) {
   DosFile tickets("TICKETS.DAT", DosFile::Mode::kOpenExisting);
