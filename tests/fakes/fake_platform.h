@@ -157,9 +157,9 @@ class ScopedDoorDirectory;
 
 // A fresh directory, removed with all it holds at the end, that is the door's directory
 // while the object lives: DOS names resolve there, and so do the relative paths that the
-// helpers below are given. The process's current directory stays where it is, unless the
-// test runs a start-up that itself changes into a directory named to it: Entered::kYes makes
-// the new one the current directory, as a BBS would.
+// helpers below are given. The process's current directory stays where it is; Entered::kYes
+// makes it the current one instead, as the door's is at run time, for the tests of names
+// resolved in the current directory.
 class TemporaryDirectory {
  public:
   enum class Entered { kNo, kYes };
