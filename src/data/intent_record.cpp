@@ -184,13 +184,8 @@ bool Resolve(Platform& platform, const LockTalk* talk, const IntentRecord& inten
 // removes no file under the game lock.
 void ClearIntent() { KeptBytes(kIntentFile).truncate(0); }
 
-// The door makes ZGINTENT.DAT under that name, so a look at the name alone finds it; a
-// copy under another spelling (restored by hand) is looked for once a run.
-bool IntentFileThere() {
-  static bool spellingsLookedAt = false;
-  if (PathIdentity(kIntentFile) != 0) return true;
-  return !std::exchange(spellingsLookedAt, true) && FileExists(kIntentFile);
-}
+// Found by its own name once made, so the look costs no directory scan after the first change.
+bool IntentFileThere() { return FileExists(kIntentFile); }
 
 }  // namespace
 

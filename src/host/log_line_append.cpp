@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "host/file_system.h"
+#include "host/host_directory.h"
 #include "host/system_clock.h"
 #include "machine/file_locks.h"
 

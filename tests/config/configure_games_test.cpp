@@ -392,7 +392,7 @@ TEST_F(ConfigureGamesTest, EarlyEndKeepsTheFile) {
 
 // A file that cannot be created is a run-time error.
 TEST_F(ConfigureGamesTest, CannotCreateIsAnError) {
-  std::filesystem::create_directory("ZGAME.CFG");
+  std::filesystem::create_directory(InTestDirectory("ZGAME.CFG"));
   pressAnswers(kWeekdayAnswers, kDateAnswers, DistinctAmounts());
 
   EXPECT_THROW(ConfigureGames(door), RunTimeError);

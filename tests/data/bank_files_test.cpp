@@ -39,7 +39,7 @@ TEST_F(AddBankbookEntryTest, CurrentAccountEntry) {
 // A name that differs in any way gets the entry alone.
 TEST_F(AddBankbookEntryTest, NameMustMatchExactly) {
   for (const char* stored : {"Test Caller ", "test caller", "Test Calle"}) {
-    std::remove("BANKBOOK.DAT");
+    std::remove(InTestDirectory("BANKBOOK.DAT").c_str());
     AddBankbookEntry(clock, BankAccountOf(stored, 25, 300), "Test Caller", "Hi");
     EXPECT_EQ(ReadFileBytes("BANKBOOK.DAT"), EntryBytes("Test Caller", "[03-07-96 - 09:05] Hi")) << stored;
   }

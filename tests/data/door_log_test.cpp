@@ -24,7 +24,7 @@ class DoorLogTest : public testing::Test {
 // Each event is one stamped line, appended to what is there.
 TEST_F(DoorLogTest, OneStampedLinePerEvent) {
   {
-    FILE* earlier = std::fopen("ZGAME.LOG", "wb");
+    FILE* earlier = std::fopen(InTestDirectory("ZGAME.LOG").c_str(), "wb");
     std::fputs("an earlier run\n", earlier);
     std::fclose(earlier);
   }
@@ -56,18 +56,18 @@ TEST_F(DoorLogTest, OnlyWhileStarted) {
   StopDoorLog();
   LogEvent("after");
 
-  EXPECT_FALSE(std::filesystem::exists("ZGAME.LOG"));
+  EXPECT_FALSE(std::filesystem::exists(InTestDirectory("ZGAME.LOG")));
   EXPECT_FALSE(DoorLogFailed());
 }
 
 // A log that cannot be written is only reported.
 TEST_F(DoorLogTest, UnwritableLogIsReported) {
-  std::filesystem::create_directory("ZGAME.LOG");
+  std::filesystem::create_directory(InTestDirectory("ZGAME.LOG"));
   StartDoorLog(clock, 1, "door");
   LogEvent("session start: Test Caller, 20 minutes, port 1");
 
   EXPECT_TRUE(DoorLogFailed());
-  EXPECT_TRUE(std::filesystem::is_directory("ZGAME.LOG"));
+  EXPECT_TRUE(std::filesystem::is_directory(InTestDirectory("ZGAME.LOG")));
 }
 
 }  // namespace

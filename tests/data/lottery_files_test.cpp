@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "fakes/faulty_directory.h"
 #include "fakes/record_bytes.h"
 #include "fakes/run_time_error_of.h"
 #include "host/file_system.h"
@@ -38,8 +39,6 @@ class AppendTicketTest : public testing::Test {
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     WriteFileBytes("TICKETS.DAT", {});
   }
-  void TearDown() override { FailFileOperationAfter(0); }
-
   TemporaryDirectory directory;
   RaffleCounters counters{0, 0, 1000, 1000};
 };
@@ -88,7 +87,7 @@ TEST_F(AppendTicketTest, CountersFromMemory) {
 }
 
 TEST_F(AppendTicketTest, CreatesAMissingFile) {
-  std::remove("TICKETS.DAT");
+  std::remove(InTestDirectory("TICKETS.DAT").c_str());
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "907");
   AppendTicket(ticket, counters);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), TicketBytes(1, 0, "907"));
@@ -104,7 +103,7 @@ TEST_F(AppendTicketTest, AppendsOverAPartialRecord) {
 
 // A missing counters file ends the run before the ticket.
 TEST_F(AppendTicketTest, NoCountersNoTicket) {
-  std::remove("GAMEDATA.DAT");
+  std::remove(InTestDirectory("GAMEDATA.DAT").c_str());
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "123");
   EXPECT_EQ(RunTimeErrorOf([&] { AppendTicket(ticket, counters); }).code, 2);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), std::vector<uint8_t>{});
@@ -118,12 +117,13 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
   for (int step = 1;; ++step) {
     ASSERT_LT(step, 50) << "AppendTicket never finished";
     TemporaryDirectory run;
+    FaultyDirectory faults;
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     WriteFileBytes("TICKETS.DAT", {});
     RaffleCounters memory{0, 0, 1000, 1000};
     TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
 
-    FailFileOperationAfter(step);
+    faults.failAfter(step);
     bool finished = true;
     try {
       AppendTicket(ticket, memory);
@@ -131,7 +131,7 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
       finished = false;
       EXPECT_EQ(error.code, 101);
     }
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
 
     const bool countersWritten = ReadFileBytes("GAMEDATA.DAT") == CounterBytes(1, 0, 1001, 1000);
     const bool ticketWritten = ReadFileBytes("TICKETS.DAT") == TicketBytes(6, 1000, "");

@@ -35,12 +35,12 @@ TEST_F(RecordFileTest, MissingIsFileNotFound) {
 TEST_F(RecordFileTest, UnreadableIsAccessDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   WriteFileBytes("DEPOSIT.DAT", Records(1));
-  ASSERT_EQ(chmod("DEPOSIT.DAT", 0), 0);
+  ASSERT_EQ(chmod(InTestDirectory("DEPOSIT.DAT").c_str(), 0), 0);
   EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Open("DEPOSIT.DAT", kSize); }).code, 5);
 }
 
 TEST_F(RecordFileTest, DirectoryIsAccessDenied) {
-  ASSERT_EQ(mkdir("DEPOSIT.DAT", 0755), 0);
+  ASSERT_EQ(mkdir(InTestDirectory("DEPOSIT.DAT").c_str(), 0755), 0);
   EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Open("DEPOSIT.DAT", kSize); }).code, 5);
   EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Create("DEPOSIT.DAT", kSize); }).code, 5);
 }
@@ -114,7 +114,7 @@ TEST_F(RecordFileTest, AppendSaysWhere) {
 // A file the door only reads opens though it is protected; a write through it is refused.
 TEST_F(RecordFileTest, ReadOnlyOpenNeverWrites) {
   WriteFileBytes("DEPOSIT.SEC", Records(2));
-  ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
+  ASSERT_EQ(chmod(InTestDirectory("DEPOSIT.SEC").c_str(), 0444), 0);
   RecordFile file = RecordFile::OpenForReading("DEPOSIT.SEC", kSize);
   std::vector<uint8_t> record(kSize);
   file.seek(1);
@@ -139,7 +139,7 @@ TEST_F(RecordFileTest, KeptFileFollowsItsName) {
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(2), Records(1)}));
 
   WriteFileBytes("TEMPDEL!.DAT", Records(1));
-  ASSERT_EQ(rename("TEMPDEL!.DAT", "TICKETS.DAT"), 0);
+  ASSERT_EQ(rename(InTestDirectory("TEMPDEL!.DAT").c_str(), InTestDirectory("TICKETS.DAT").c_str()), 0);
   EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(2)), 1) << "appended to the old file";
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(1), Records(2)}));
 
@@ -150,7 +150,7 @@ TEST_F(RecordFileTest, KeptFileFollowsItsName) {
   kept.read(third);
   EXPECT_EQ(third, std::vector<uint8_t>(kSize, 'c'));
 
-  ASSERT_EQ(unlink("TICKETS.DAT"), 0);
+  ASSERT_EQ(unlink(InTestDirectory("TICKETS.DAT").c_str()), 0);
   EXPECT_EQ(RunTimeErrorOf([] { RecordFile::Kept("TICKETS.DAT", kSize); }).code, 2);
   RecordFile::Kept("TICKETS.DAT", kSize, RecordFile::Missing::kCreate).append(Records(1));
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Records(1));
@@ -160,7 +160,7 @@ TEST_F(RecordFileTest, KeptFileFollowsItsName) {
 TEST_F(RecordFileTest, KeptFileFollowsARespelledName) {
   WriteFileBytes("userdata.dat", Records(1));
   RecordFile::Kept("USERDATA.DAT", kSize).writeAt(0, Records(1));
-  ASSERT_EQ(unlink("userdata.dat"), 0);
+  ASSERT_EQ(unlink(InTestDirectory("userdata.dat").c_str()), 0);
   WriteFileBytes("UserData.Dat", Records(2));
   RecordFile::Kept("USERDATA.DAT", kSize).writeAt(1, std::vector<uint8_t>(kSize, 'z'));
   EXPECT_EQ(ReadFileBytes("UserData.Dat"), Cat({Records(1), std::vector<uint8_t>(kSize, 'z')}));
@@ -174,11 +174,11 @@ TEST_F(RecordFileTest, KeptFileCheckedOnceAHold) {
   RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1));
   RecordFile::KeepChecksFor(false);
   WriteFileBytes("TEMPDEL!.DAT", Records(2));
-  ASSERT_EQ(rename("TEMPDEL!.DAT", "TICKETS.DAT"), 0);
+  ASSERT_EQ(rename(InTestDirectory("TEMPDEL!.DAT").c_str(), InTestDirectory("TICKETS.DAT").c_str()), 0);
   RecordFile::KeepChecksFor(true);
   EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 2);
   WriteFileBytes("TEMPDEL!.DAT", Records(3));
-  ASSERT_EQ(rename("TEMPDEL!.DAT", "TICKETS.DAT"), 0);
+  ASSERT_EQ(rename(InTestDirectory("TEMPDEL!.DAT").c_str(), InTestDirectory("TICKETS.DAT").c_str()), 0);
   RecordFile::KeepChecksFor(false);
   EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 3);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(3), Records(1)}));

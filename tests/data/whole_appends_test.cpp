@@ -11,14 +11,12 @@
 #include "data/lottery_files.h"
 #include "data/winners_log.h"
 #include "fakes/fake_platform.h"
-#include "fakes/full_disk.h"
+#include "fakes/faulty_directory.h"
 #include "data/bank_account_of.h"
 #include "fakes/record_bytes.h"
 #include "fakes/run_time_error_of.h"
 
 namespace {
-
-constexpr std::size_t kFragment = 16;  // what the disk still takes of the new bytes
 
 const std::string kHeader = "DAZIZevude v1.0 log file created at 09:05:03 on March 7, 1996\r\n" +
                             std::string(80, '\xc4') + "\r\n";
@@ -80,13 +78,12 @@ TEST(WholeAppends, FullDiskLeavesNoFragment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TemporaryDirectory directory;
+    FaultyDirectory faults;
     FakeClock clock;  // 7 March 1996, 09:05:03
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     if (c.present) WriteFileBytes(c.file, c.before);
-    {
-      FullDiskAt disk(c.before.size() + kFragment);
-      EXPECT_EQ(RunTimeErrorOf([&] { c.append(clock); }).code, 101);
-    }
+    faults.failAfter(1, FileFault::kShortWrite, c.file);  // the disk takes half of the new bytes
+    EXPECT_EQ(RunTimeErrorOf([&] { c.append(clock); }).code, 101);
     if (c.present) {
       EXPECT_EQ(ReadFileBytes(c.file), c.before);
     } else {

@@ -41,7 +41,7 @@ TEST_F(LogWinnerTest, LaterWinnersAddOneLineEach) {
 
 TEST_F(LogWinnerTest, DeletedLogGetsNewHeader) {
   LogWinner(clock, "one");
-  std::remove("WINNERS.LOG");
+  std::remove(InTestDirectory("WINNERS.LOG").c_str());
   DateTime later;
   later.year = 2000;
   later.month = 1;

@@ -12,6 +12,7 @@
 #include "data/door_log.h"
 #include "draw/process_draws.h"
 #include "draw_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -239,18 +240,19 @@ struct Night {
   bool scratchLeft = false;  // a bulletin scratch file still there
 };
 
-// The door log and the fault hook are the process's own; a run that throws leaves neither on.
+// The door log is the process's own; a run that throws leaves it off, and the faults gone.
 struct RunHooks {
   RunHooks(Clock& clock, int failAtOperation) {
     StartDoorLog(clock, 0, "draw");
-    FailFileOperationAfter(failAtOperation);
+    faults.failAfter(failAtOperation);
   }
   ~RunHooks() {
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
     StopDoorLog();
   }
   RunHooks(const RunHooks&) = delete;
   RunHooks& operator=(const RunHooks&) = delete;
+  FaultyDirectory faults;
 };
 
 Night RunNight(const std::function<void()>& prepare, int failAtOperation = 0) {
@@ -273,12 +275,13 @@ Night RunNight(const std::function<void()>& prepare, int failAtOperation = 0) {
   night.counters = ReadFileBytes("GAMEDATA.DAT");
   night.winners = ReadFileBytes("WINNERS.LOG");
   const auto fileText = [](const char* name) {
-    return std::filesystem::is_regular_file(name) ? Text(ReadFileBytes(name)) : std::string();
+    return std::filesystem::is_regular_file(InTestDirectory(name)) ? Text(ReadFileBytes(name)) : std::string();
   };
   night.ansi = fileText("DRAW.ANS");
   night.text = fileText("DRAW.TXT");
   night.doorLog = fileText("ZGAME.LOG");
-  night.scratchLeft = std::filesystem::is_regular_file("DRAWANS!.TMP") || std::filesystem::is_regular_file("DRAWTXT!.TMP");
+  night.scratchLeft = std::filesystem::is_regular_file(InTestDirectory("DRAWANS!.TMP")) ||
+                      std::filesystem::is_regular_file(InTestDirectory("DRAWTXT!.TMP"));
   return night;
 }
 
@@ -293,7 +296,7 @@ class BlockedBulletin : public ::testing::TestWithParam<BlockedCase> {};
 // A blocked bulletin is logged and shown, and changes nothing else.
 TEST_P(BlockedBulletin, ChangesNothingElse) {
   const Night undisturbed = RunNight([] {});
-  const Night blocked = RunNight([] { std::filesystem::create_directory(GetParam().blocked); });
+  const Night blocked = RunNight([] { std::filesystem::create_directory(InTestDirectory(GetParam().blocked)); });
 
   Lines expected = undisturbed.console;
   expected.insert(expected.end() - 1, GetParam().problem);  // just before "Done!"

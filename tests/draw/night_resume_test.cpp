@@ -17,6 +17,7 @@
 #include "draw/night_record.h"
 #include "draw/process_draws.h"
 #include "draw_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -58,7 +59,7 @@ void SetUpNode(const LogCase& log) {
 
 Files NodeFiles() {
   Files files;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
+  for (const auto& entry : std::filesystem::directory_iterator(InTestDirectory(".")))
     files[entry.path().filename().string()] = ReadFileBytes(entry.path().filename().string());
   return files;
 }
@@ -166,11 +167,12 @@ TEST_P(NightStopped, RerunFinishesItAsIfUninterrupted) {
         SCOPED_TRACE((fault == FileFault::kError ? "stopped at file operation " : "disk full in growing write ") +
                      std::to_string(step) + (nextDay ? ", rerun the next day" : ", rerun the same night"));
         TemporaryDirectory directory;
+        FaultyDirectory faults;
         SetUpNode(GetParam());
-        FailFileOperationAfter(step, fault);
+        faults.failAfter(step, fault);
         const DrawnRun stopped = DrawOn(7, kNight1);
-        const bool fired = !FileFaultPending();
-        FailFileOperationAfter(0);
+        const bool fired = !faults.pending();
+        faults.failAfter(0);
         if (!fired) {
           EXPECT_FALSE(stopped.crashed);
           EXPECT_EQ(Differing(NodeFiles(), reference.tonight), kNone);
@@ -217,10 +219,11 @@ TEST_P(WinnersLogFails, RerunLogsEachWinnerOnce) {
   const LogCase withLog = kLogCases[1];
   const Reference reference = Uninterrupted(withLog);
   TemporaryDirectory directory;
+  FaultyDirectory faults;
   SetUpNode(withLog);
-  FailFileOperationAfter(GetParam().operation, GetParam().fault, "WINNERS.LOG");
+  faults.failAfter(GetParam().operation, GetParam().fault, "WINNERS.LOG");
   const DrawnRun failed = DrawOn(7, kNight1);
-  FailFileOperationAfter(0);
+  faults.failAfter(0);
   EXPECT_TRUE(failed.crashed);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Tickets(NightTickets())) << "settled before its winners were logged";
   const DrawnRun rerun = DrawOn(7, {});
@@ -241,10 +244,11 @@ TEST(NightStoppedThenSold, LaterTicketWaits) {
   const LogCase withLog = kLogCases[1];
   const Reference reference = Uninterrupted(withLog);
   TemporaryDirectory directory;
+  FaultyDirectory faults;
   SetUpNode(withLog);
-  FailFileOperationAfter(4, FileFault::kError, "WINNERS.LOG");  // the first winner's line
+  faults.failAfter(4, FileFault::kError, "WINNERS.LOG");  // the first winner's line
   ASSERT_TRUE(DrawOn(7, kNight1).crashed);
-  FailFileOperationAfter(0);
+  faults.failAfter(0);
   RaffleCounters counters{2, 1, 1002, 1001};
   TicketRecord late;
   late.owner = "Late";
@@ -301,11 +305,12 @@ TEST_P(PlantedLink, IsNeverFollowed) {
   {
     TemporaryDirectory directory;
     SetUpNode(kLogCases[0]);
-    ASSERT_EQ(symlink(victim.c_str(), GetParam()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), InTestDirectory(GetParam()).c_str()), 0);
     ASSERT_FALSE(DrawOn(7, kNight1).crashed);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(GetParam()))) << GetParam() << " is left";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(InTestDirectory(GetParam()))))
+        << GetParam() << " is left";
     for (const char* name : {"TICKETS.DAT", "DRAW.ANS", "DRAW.TXT", "NIGHT.DAT", "WINNERS.LOG", "GAMEDATA.DAT"})
-      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) << name;
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(InTestDirectory(name)))) << name;
   }
   EXPECT_EQ(ReadFileBytes(victim), (Bytes{'s', 'a', 'f', 'e'}));
 }
@@ -329,13 +334,13 @@ TEST(ReplacedFiles, KeepOwnerAndMode) {
   const uid_t owner = root ? 65534 : geteuid();
   const gid_t group = root ? 65534 : getegid();
   for (const char* name : {"TICKETS.DAT", "DRAW.ANS", "DRAW.TXT"}) {
-    ASSERT_EQ(chown(name, owner, group), 0);
-    ASSERT_EQ(chmod(name, 0640), 0);
+    ASSERT_EQ(chown(InTestDirectory(name).c_str(), owner, group), 0);
+    ASSERT_EQ(chmod(InTestDirectory(name).c_str(), 0640), 0);
   }
   ASSERT_FALSE(DrawOn(7, kNight1).crashed);
   for (const char* name : {"TICKETS.DAT", "DRAW.ANS", "DRAW.TXT"}) {
     struct stat status {};
-    ASSERT_EQ(stat(name, &status), 0);
+    ASSERT_EQ(stat(InTestDirectory(name).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u) << name;
     EXPECT_EQ(status.st_uid, owner) << name;
     EXPECT_EQ(status.st_gid, group) << name;
@@ -348,8 +353,9 @@ TEST(ReplacedFiles, OwnerNotPermittedIsLoggedModeKept) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the draw as another user over root's files";
   TemporaryDirectory directory;
   SetUpNode(kLogCases[0]);
-  ASSERT_EQ(chmod(".", 0777), 0);
-  for (const char* name : {"TICKETS.DAT", "GAMEDATA.DAT", "DRAW.ANS"}) ASSERT_EQ(chmod(name, 0666), 0);
+  ASSERT_EQ(chmod(InTestDirectory(".").c_str(), 0777), 0);
+  for (const char* name : {"TICKETS.DAT", "GAMEDATA.DAT", "DRAW.ANS"})
+    ASSERT_EQ(chmod(InTestDirectory(name).c_str(), 0666), 0);
   const pid_t pid = fork();
   if (pid == 0) {
     if (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0) _exit(126);
@@ -365,7 +371,7 @@ TEST(ReplacedFiles, OwnerNotPermittedIsLoggedModeKept) {
   ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   struct stat tickets {};
-  ASSERT_EQ(stat("TICKETS.DAT", &tickets), 0);
+  ASSERT_EQ(stat(InTestDirectory("TICKETS.DAT").c_str(), &tickets), 0);
   EXPECT_EQ(tickets.st_mode & 07777, 0666u);
   EXPECT_EQ(tickets.st_uid, 65534u);
   const Bytes log = ReadFileBytes("ZGAME.LOG");

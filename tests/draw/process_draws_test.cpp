@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -477,19 +478,20 @@ TEST(ProcessDrawsCrash, LoggedBeforeSettled) {
   for (int step = 1;; ++step) {
     ASSERT_LT(step, 1000) << "the run never completed";
     TemporaryDirectory directory;
+    FaultyDirectory faults;
     FakePlatform fake;
     Door door(fake.platform);
     WriteFileBytes("TICKETS.DAT", Tickets(tickets));
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(0, 0, 1000, 1000));
     fake.random.script(kDigits);
-    FailFileOperationAfter(step);
+    faults.failAfter(step);
     bool crashed = false;
     try {
       ProcessDraws(door.platform, door.config);
     } catch (const RunTimeError&) {
       crashed = true;
     }
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
 
     const Bytes onDisk = ReadFileBytes("TICKETS.DAT");
     const Bytes logBytes = PathExists("WINNERS.LOG") ? ReadFileBytes("WINNERS.LOG") : Bytes{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "draw_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -12,6 +13,7 @@ namespace {
 class PurgeTest : public DrawRunTest {
  protected:
   void Purge() { PurgeTickets(fake.platform); }
+  FaultyDirectory faults;
 };
 
 Ticket InState(uint8_t state, std::string owner) {
@@ -117,14 +119,14 @@ TEST_F(PurgeTest, CrashLeavesOldOrNewWhole) {
   for (int step = 1;; ++step) {
     ASSERT_LT(step, 1000) << "the purge never completed";
     WriteFileBytes("TICKETS.DAT", before);
-    FailFileOperationAfter(step);
+    faults.failAfter(step);
     bool crashed = false;
     try {
       Purge();
     } catch (const RunTimeError&) {
       crashed = true;
     }
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
     const Bytes onDisk = TicketsOnDisk();
     if (!crashed) {
       EXPECT_EQ(onDisk, after);

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <thread>
 
+#include "host/file_system.h"
+#include "host/host_directory.h"
 #include "machine/fossil_functions.h"
 #include "machine/program_end.h"
 
@@ -225,29 +227,48 @@ int ExitCodeOf(const std::function<void()>& body) {
   return -1;
 }
 
-TemporaryDirectory::TemporaryDirectory() {
+namespace {
+
+TemporaryDirectory* innermostDirectory = nullptr;
+
+}  // namespace
+
+TemporaryDirectory::TemporaryDirectory(Entered entered) : outer_(innermostDirectory) {
   std::string pattern = (std::filesystem::temp_directory_path() / "zgame-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
-  previous_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(path_);
+  if (entered == Entered::kYes) {
+    previous_ = std::filesystem::current_path().string();
+    std::filesystem::current_path(path_);
+  }
+  files_ = std::make_unique<HostDirectory>(entered == Entered::kYes ? std::string() : path_);
+  inUse_ = std::make_unique<ScopedDoorDirectory>(*files_);
+  innermostDirectory = this;
 }
 
 TemporaryDirectory::~TemporaryDirectory() {
+  innermostDirectory = outer_;
+  inUse_.reset();
   std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
+  if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::string InTestDirectory(const std::string& path) {
+  const TemporaryDirectory* directory = innermostDirectory;
+  if (directory == nullptr || !directory->previous_.empty() || path.empty() || path.front() == '/') return path;
+  return directory->path_ + "/" + path;
+}
+
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(InTestDirectory(path), std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(InTestDirectory(path), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool PathExists(const std::string& path) { return std::filesystem::exists(path); }
+bool PathExists(const std::string& path) { return std::filesystem::exists(InTestDirectory(path)); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -162,21 +163,36 @@ struct FakePlatform {
 // it returns normally.
 int ExitCodeOf(const std::function<void()>& body);
 
-// A temporary directory that is the current directory while the object lives.
+class HostDirectory;
+class ScopedDoorDirectory;
+
+// A fresh directory, removed with all it holds at the end, that is the door's directory
+// while the object lives: DOS names resolve there, and so do the relative paths that the
+// helpers below are given. The process's current directory stays where it is; Entered::kYes
+// makes it the current one instead, as the door's is at run time, for the tests of names
+// resolved in the current directory.
 class TemporaryDirectory {
  public:
-  TemporaryDirectory();
+  enum class Entered { kNo, kYes };
+  explicit TemporaryDirectory(Entered entered = Entered::kNo);
   ~TemporaryDirectory();
   TemporaryDirectory(const TemporaryDirectory&) = delete;
   TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
   const std::string& path() const { return path_; }
 
  private:
+  friend std::string InTestDirectory(const std::string& path);
   std::string path_;
-  std::string previous_;
+  std::string previous_;  // the current directory before, when entered
+  std::unique_ptr<HostDirectory> files_;
+  std::unique_ptr<ScopedDoorDirectory> inUse_;
+  TemporaryDirectory* outer_;
 };
 
-// Whole-file helpers for fixtures and checks.
+// A relative path inside the innermost TemporaryDirectory not entered; any other as it is.
+std::string InTestDirectory(const std::string& path);
+
+// Whole-file helpers for fixtures and checks; a relative path is InTestDirectory's.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool PathExists(const std::string& path);

@@ -11,9 +11,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "fakes/fake_platform.h"
+
 class LockHolder {
  public:
   LockHolder(const std::string& path, int64_t start, int64_t length) {
+    const std::string where = InTestDirectory(path);
     int ready[2];
     if (pipe(ready) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -23,7 +26,7 @@ class LockHolder {
       // so this child keeps no other holder's release pipe open.
       for (int fd = 3; fd < 1024; ++fd)
         if (fd != ready[1] && fd != release_[0]) close(fd);
-      const int fd = open(path.c_str(), O_RDWR);
+      const int fd = open(where.c_str(), O_RDWR);
       struct flock range {};
       range.l_type = F_WRLCK;
       range.l_whence = SEEK_SET;

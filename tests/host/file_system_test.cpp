@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "fakes/faulty_directory.h"
 #include "fakes/full_disk.h"
 #include "fakes/run_time_error_of.h"
 #include "machine/program_end.h"
@@ -23,8 +24,10 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 
 class FileSystemTest : public testing::Test {
  protected:
-  void TearDown() override { FailFileOperationAfter(0); }
-  TemporaryDirectory directory;
+  void TearDown() override { faults.failAfter(0); }
+  // Entered: names resolve as the door's do, in the current directory.
+  TemporaryDirectory directory{TemporaryDirectory::Entered::kYes};
+  FaultyDirectory faults;
 };
 
 // The exact name first, then any spelling, then the upper-case one.
@@ -168,7 +171,7 @@ TEST_F(FileSystemTest, AFailedReadIsAReadError) {
 // The test hook stops the nth operation without doing it.
 TEST_F(FileSystemTest, HookStopsTheNthOperation) {
   DosFile file("A.DAT", DosFile::Mode::kCreate);
-  FailFileOperationAfter(2);
+  faults.failAfter(2);
   file.writeAt(0, Bytes("ab"));  // the first operation from now goes through
   const RunTimeError error = RunTimeErrorOf([&] { file.writeAt(2, Bytes("cd")); });
   EXPECT_EQ(error.code, dos_error::kWriteError);
@@ -181,13 +184,13 @@ TEST_F(FileSystemTest, HookStopsTheNthOperation) {
 // The test hook counts opens, renames and erases.
 TEST_F(FileSystemTest, HookCountsOperations) {
   WriteFileBytes("A.DAT", {1});
-  FailFileOperationAfter(1);
+  faults.failAfter(1);
   EXPECT_EQ(RunTimeErrorOf([] { RenameFile("A.DAT", "B.DAT"); }).code, dos_error::kWriteError);
   EXPECT_TRUE(PathExists("A.DAT"));
-  FailFileOperationAfter(1);
+  faults.failAfter(1);
   EXPECT_EQ(RunTimeErrorOf([] { EraseFile("A.DAT"); }).code, dos_error::kWriteError);
   EXPECT_TRUE(PathExists("A.DAT"));
-  FailFileOperationAfter(1);
+  faults.failAfter(1);
   EXPECT_EQ(RunTimeErrorOf([] { DosFile("NEW.DAT", DosFile::Mode::kCreate); }).code, dos_error::kWriteError);
   EXPECT_FALSE(PathExists("NEW.DAT"));
 }
@@ -239,7 +242,7 @@ TEST_F(FileSystemTest, ShortAppendIsCutBack) {
 TEST_F(FileSystemTest, ShortWriteHook) {
   WriteFileBytes("A.DAT", Text("ab"));
   DosFile file("A.DAT", DosFile::Mode::kOpenExisting);
-  FailFileOperationAfter(2, FileFault::kShortWrite);
+  faults.failAfter(2, FileFault::kShortWrite);
   file.writeAt(0, Bytes("xy"));    // in place
   file.append(2, Bytes("cd"));     // the first growing write
   const RunTimeError error = RunTimeErrorOf([&] { file.writeAt(4, Bytes("efgh")); });
@@ -247,11 +250,11 @@ TEST_F(FileSystemTest, ShortWriteHook) {
   EXPECT_EQ(error.detail, "A.DAT: No space left on device");
   EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
 
-  FailFileOperationAfter(1, FileFault::kShortWrite);
+  faults.failAfter(1, FileFault::kShortWrite);
   EXPECT_EQ(RunTimeErrorOf([&] { file.append(6, Bytes("ghij")); }).detail, "A.DAT: No space left on device");
   EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
 
-  FailFileOperationAfter(1);
+  faults.failAfter(1);
   EXPECT_EQ(RunTimeErrorOf([&] { file.append(6, Bytes("ghij")); }).code, dos_error::kWriteError);
   EXPECT_EQ(ReadFileBytes("A.DAT"), Text("xycdef"));
   file.append(6, Bytes("gh"));  // both hooks fire once
@@ -264,11 +267,11 @@ TEST_F(FileSystemTest, ShortWriteHook) {
 TEST_F(FileSystemTest, CreatedFileIsWholeOrAbsent) {
   for (const FileFault fault : {FileFault::kError, FileFault::kShortWrite}) {
     SCOPED_TRACE(fault == FileFault::kError ? "error at the write" : "short write");
-    FailFileOperationAfter(fault == FileFault::kError ? 2 : 1, fault);
+    faults.failAfter(fault == FileFault::kError ? 2 : 1, fault);
     EXPECT_EQ(RunTimeErrorOf([] { CreateFileHolding("NEW.DAT", Bytes("0123456789")); }).code, dos_error::kWriteError);
     EXPECT_FALSE(PathExists("NEW.DAT"));
   }
-  FailFileOperationAfter(0);
+  faults.failAfter(0);
   WriteFileBytes("new.dat", Text("old contents"));
   CreateFileHolding("NEW.DAT", Bytes("0123"));
   EXPECT_EQ(ReadFileBytes("new.dat"), Text("0123"));

@@ -26,7 +26,7 @@ void WriteText(const char* path, const std::string& text) {
 
 // Opens the log as another writer would and takes its lock.
 int HoldTheLogLock() {
-  const int fd = open("ZGAME.LOG", O_WRONLY | O_CREAT | O_APPEND, 0666);
+  const int fd = open(InTestDirectory("ZGAME.LOG").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
   flock range{};
   range.l_type = F_WRLCK;
   range.l_whence = SEEK_SET;

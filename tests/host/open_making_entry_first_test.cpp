@@ -16,6 +16,7 @@
 
 #include "fakes/fake_platform.h"
 #include "host/file_system.h"
+#include "host/host_directory.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "data/door_log.h"
 #include "games_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -246,29 +247,33 @@ TEST_F(PurchaseTest, PricesAndRulesFromMenu) {
 TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
   struct Case {
     const char* what;
-    std::function<void()> breakTheTicket;
+    std::function<void(FaultyDirectory&)> breakTheTicket;
     int code;
     Bytes counters;
   };
   const Case cases[] = {
-      {"TICKETS.DAT cannot be written", [] { std::filesystem::create_directory("TICKETS.DAT"); },
+      {"TICKETS.DAT cannot be written",
+       [](FaultyDirectory&) { std::filesystem::create_directory(InTestDirectory("TICKETS.DAT")); },
        dos_error::kAccessDenied, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
       // The sale's first growing write is the record of its change, the second the ticket.
-      {"the disk fills up in the ticket", [] { FailFileOperationAfter(2, FileFault::kShortWrite); },
+      {"the disk fills up in the ticket", [](FaultyDirectory& faults) { faults.failAfter(2, FileFault::kShortWrite); },
        dos_error::kWriteError, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
-      {"the disk fills up in the record of the change", [] { FailFileOperationAfter(1, FileFault::kShortWrite); },
+      {"the disk fills up in the record of the change",
+       [](FaultyDirectory& faults) { faults.failAfter(1, FileFault::kShortWrite); },
        dos_error::kWriteError, Cat({Le32(3), Le32(4), Le32(1005), Le32(1010)})},
-      {"GAMEDATA.DAT is gone", [] { std::filesystem::remove("GAMEDATA.DAT"); }, dos_error::kFileNotFound, {}},
+      {"GAMEDATA.DAT is gone", [](FaultyDirectory&) { std::filesystem::remove(InTestDirectory("GAMEDATA.DAT")); },
+       dos_error::kFileNotFound, {}},
   };
   door.config.price(GameKind::MonthlyRaffle) = {4, 40, 0, 0};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TemporaryDirectory node;
+    FaultyDirectory faults;
     setUpFiles(100, 1000);
-    std::filesystem::remove("TICKETS.DAT");
+    std::filesystem::remove(InTestDirectory("TICKETS.DAT"));
     fake.line.clearRecords();
     type("cm");
-    c.breakTheTicket();
+    c.breakTheTicket(faults);
     StartDoorLog(fake.clock, 0, "door");
 
     int code = 0;
@@ -278,7 +283,7 @@ TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
       code = error.code;
     }
     StopDoorLog();
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
 
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(file("DEPOSIT.DAT"), Cat({strangerBank, callerBank}));
@@ -286,7 +291,7 @@ TEST_F(PurchaseTest, UnstoredTicketIsRefunded) {
     if (!c.counters.empty()) {
       EXPECT_EQ(file("GAMEDATA.DAT"), c.counters);
     }
-    if (std::filesystem::is_regular_file("TICKETS.DAT")) {
+    if (std::filesystem::is_regular_file(InTestDirectory("TICKETS.DAT"))) {
       EXPECT_EQ(file("TICKETS.DAT"), Bytes{});
     }
     EXPECT_TRUE(NoChangeUnderWay(file("ZGINTENT.DAT")));

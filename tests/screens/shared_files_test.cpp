@@ -272,7 +272,7 @@ TEST(SharedFiles, PurgeDuringTheMoreWait) {
     for (std::size_t at = 0; at < before.size(); at += 57)
       if (before[at + 37] != 3) kept.insert(kept.end(), before.begin() + at, before.begin() + at + 57);
     WriteFileBytes("TEMPDEL!.DAT", kept);
-    std::filesystem::rename("TEMPDEL!.DAT", "TICKETS.DAT");
+    std::filesystem::rename(InTestDirectory("TEMPDEL!.DAT"), InTestDirectory("TICKETS.DAT"));
   });
   Platform& fake = node.fake.platform;
   Platform waiting{fake.fossil, fake.console, fake.clock, fake.random, purgeFirst, fake.notes};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "games_fixture.h"
+#include "fakes/faulty_directory.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 
@@ -124,7 +125,7 @@ class MissingBankFileTest : public TransferTest, public ::testing::WithParamInte
 // The first missing file is named, and nothing is written.
 TEST_P(MissingBankFileTest, NamesTheFirstMissing) {
   SetUpScene(door, Scene{.lotteryTime = 10});
-  std::filesystem::remove(GetParam().missing);
+  std::filesystem::remove(InTestDirectory(GetParam().missing));
   const Bytes bankBefore = PathExists("DEPOSIT.DAT") ? file("DEPOSIT.DAT") : Bytes{};
   type("\r");
 
@@ -356,6 +357,7 @@ TEST(TransferCrashTest, CrashCreatesNothing) {
   bool completed = false;
   for (int failAt = 1; failAt <= 200 && !completed; ++failAt) {
     TemporaryDirectory directory;
+    FaultyDirectory faults;
     FakePlatform fake;
     Door door{fake.platform};
     door.session.commPort = 1;
@@ -368,13 +370,13 @@ TEST(TransferCrashTest, CrashCreatesNothing) {
     SetUpScene(door, Scene{.lotteryTime = 40, .lotteryKb = 50});
     fake.line.type("10\r\r20\r\r");
 
-    FailFileOperationAfter(failAt);
+    faults.failAfter(failAt);
     try {
       TransferWinnings(door);
       completed = true;
     } catch (const RunTimeError&) {
     }
-    FailFileOperationAfter(0);
+    faults.failAfter(0);
 
     const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
     const Bytes accounts = ReadFileBytes("USERDATA.DAT");
@@ -451,8 +453,8 @@ TEST_F(TransferTest, ProtectedBankFilesServe) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   const Scene scene{.lotteryTime = 25};
   SetUpScene(door, scene);
-  ASSERT_EQ(chmod("DEPOSIT.SEC", 0444), 0);
-  ASSERT_EQ(chmod("DEPOSIT.CFG", 0444), 0);
+  ASSERT_EQ(chmod(InTestDirectory("DEPOSIT.SEC").c_str(), 0444), 0);
+  ASSERT_EQ(chmod(InTestDirectory("DEPOSIT.CFG").c_str(), 0444), 0);
   type("10\r\r");
 
   TransferWinnings(door);

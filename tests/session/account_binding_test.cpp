@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "fakes/full_disk.h"
+#include "fakes/faulty_directory.h"
 #include "session_fixture.h"
 
 namespace {
@@ -217,15 +217,14 @@ TEST_F(AccountBindingTest, FullDiskNoFragment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TemporaryDirectory node;
+    FaultyDirectory faults;
     FakePlatform machine;
     Door fresh(machine.platform);
     fresh.session = door.session;
     WriteFileBytes("DEPOSIT.DAT", BankBytes("John Smith", 100, 200, 0x40, 1));
     if (!c.before.empty()) WriteFileBytes("USERDATA.DAT", c.before);
-    {
-      FullDiskAt disk(c.before.size() + 16);
-      EXPECT_EQ(EndCodeOf([&] { BindAccount(fresh); }), dos_error::kWriteError);
-    }
+    faults.failAfter(1, FileFault::kShortWrite, "USERDATA.DAT");
+    EXPECT_EQ(EndCodeOf([&] { BindAccount(fresh); }), dos_error::kWriteError);
     if (c.before.empty()) {
       EXPECT_FALSE(PathExists("USERDATA.DAT"));
     } else {

@@ -204,7 +204,7 @@ TEST(DropFileFormats, HandedOverFromElsewhere) {
                        Case{"door.sys", "DOOR.SYS", {1, "Mary Ann Smith", true, 25, 46, 0}}}) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory node;
-    std::filesystem::create_directory("node4");
+    std::filesystem::create_directory(InTestDirectory("node4"));
     Write(std::string("node4/") + c.name, Fixture(c.fixture));
     FakePlatform machine;
     Door door(machine.platform);

@@ -134,7 +134,7 @@ TEST(DropFile, AReadOnlyDropFileIsRead) {
   if (geteuid() == 0) GTEST_SKIP() << "root opens any file for writing";
   TemporaryDirectory node;
   WriteDropFile(Joined(kStandard, "\r\n"));
-  chmod("DORINFO1.DEF", 0444);
+  chmod(InTestDirectory("DORINFO1.DEF").c_str(), 0444);
 
   EXPECT_EQ(ReadDropFile().callerName, "John Smith");
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "fakes/fake_platform.h"
+#include "fakes/faulty_directory.h"
 #include "fakes/record_bytes.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
@@ -25,7 +26,7 @@ using Node = std::map<std::string, Bytes>;
 
 Node NodeFiles() {
   Node files;
-  for (const auto& entry : std::filesystem::directory_iterator("."))
+  for (const auto& entry : std::filesystem::directory_iterator(InTestDirectory(".")))
     files[entry.path().filename().string()] = ReadFileBytes(entry.path().filename().string());
   return files;
 }
@@ -327,17 +328,17 @@ Road DrawRun() {
 constexpr int kKilled = -9;
 
 // One run of the program in a node the road has set up; the fault armed for it, if any.
-int RunOnce(const Road& road, int faultAt, FileFault fault, bool& fired) {
+int RunOnce(const Road& road, FaultyDirectory& faults, int faultAt, FileFault fault, bool& fired) {
   FakePlatform fake;
   road.script(fake);
-  FailFileOperationAfter(faultAt, fault);
+  faults.failAfter(faultAt, fault);
   int code = kKilled;
   try {
     code = RunToExitCode(fake.platform, ParseCommandLine({road.argument}));
   } catch (const ProcessKilled&) {
   }
-  fired = faultAt > 0 && !FileFaultPending();
-  FailFileOperationAfter(0);
+  fired = faultAt > 0 && !faults.pending();
+  faults.failAfter(0);
   return code;
 }
 
@@ -357,9 +358,10 @@ TEST(FileFaults, EveryFailedWrite) {
                                                                           : ", disk full in growing write ") +
                      std::to_string(faultAt));
         TemporaryDirectory node;
+        FaultyDirectory faults;
         road.setUp();
         bool fired = false;
-        const int code = RunOnce(road, faultAt, fault, fired);
+        const int code = RunOnce(road, faults, faultAt, fault, fired);
         const Node after = NodeFiles();
         ExpectWholeRecords(after);
         if (!fired) {
@@ -376,7 +378,7 @@ TEST(FileFaults, EveryFailedWrite) {
         road.checkMoney(after);
 
         // The next run finds every file usable and keeps the balance.
-        EXPECT_EQ(RunOnce(road, 0, fault, fired), exit_code::kNormal);
+        EXPECT_EQ(RunOnce(road, faults, 0, fault, fired), exit_code::kNormal);
         const Node next = NodeFiles();
         ExpectWholeRecords(next);
         road.checkMoney(next);
@@ -393,9 +395,10 @@ TEST(FileFaults, EveryKill) {
       ASSERT_LT(killAt, 1000) << road.what << ": the run never got past its kills";
       SCOPED_TRACE(std::string(road.what) + ", killed at file operation " + std::to_string(killAt));
       TemporaryDirectory node;
+      FaultyDirectory faults;
       road.setUp();
       bool fired = false;
-      const int code = RunOnce(road, killAt, FileFault::kKill, fired);
+      const int code = RunOnce(road, faults, killAt, FileFault::kKill, fired);
       ExpectWholeRecords(NodeFiles());
       if (!fired) {
         EXPECT_EQ(code, exit_code::kNormal);
@@ -404,7 +407,7 @@ TEST(FileFaults, EveryKill) {
         break;
       }
       EXPECT_EQ(code, kKilled);
-      EXPECT_EQ(RunOnce(road, 0, FileFault::kKill, fired), exit_code::kNormal);
+      EXPECT_EQ(RunOnce(road, faults, 0, FileFault::kKill, fired), exit_code::kNormal);
       const Node next = NodeFiles();
       ExpectWholeRecords(next);
       EXPECT_TRUE(next.count("ZGINTENT.DAT") == 0 || NoChangeUnderWay(next.at("ZGINTENT.DAT")));

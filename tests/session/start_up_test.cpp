@@ -142,7 +142,7 @@ TEST_F(StartUpTest, CannotCreateIsAccessDenied) {
     FakePlatform machine;
     Door fresh(machine.platform);
     WriteFileBytes("ZGAME.CFG", ConfigBytes());
-    std::filesystem::create_directory(name);  // in the way of the file, for root as well
+    std::filesystem::create_directory(InTestDirectory(name));  // in the way of the file, for root as well
 
     EXPECT_EQ(EndCodeOf([&] { StartUp(fresh, ""); }), dos_error::kAccessDenied);
   }
@@ -152,7 +152,7 @@ TEST_F(StartUpTest, CannotCreateIsAccessDenied) {
 TEST_F(StartUpTest, UnreadableConfigDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   WriteFileBytes("ZGAME.CFG", ConfigBytes());
-  chmod("ZGAME.CFG", 0);
+  chmod(InTestDirectory("ZGAME.CFG").c_str(), 0);
 
   EXPECT_EQ(run(""), dos_error::kAccessDenied);
 }
@@ -161,7 +161,7 @@ TEST_F(StartUpTest, UnreadableConfigDenied) {
 TEST_F(StartUpTest, ProtectedConfigLoads) {
   if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   WriteFileBytes("ZGAME.CFG", ConfigBytes());
-  ASSERT_EQ(chmod("ZGAME.CFG", 0444), 0);
+  ASSERT_EQ(chmod(InTestDirectory("ZGAME.CFG").c_str(), 0444), 0);
 
   EXPECT_EQ(run(""), 0);  // the door, stopped at the missing drop file
 

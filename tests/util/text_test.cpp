@@ -75,13 +75,13 @@ TEST_F(FileExistsTest, FindsAFileInAnySpelling) {
 }
 
 TEST_F(FileExistsTest, ADirectoryIsNotAFile) {
-  ASSERT_EQ(mkdir("TICKETS.DAT", 0755), 0);
+  ASSERT_EQ(mkdir(InTestDirectory("TICKETS.DAT").c_str(), 0755), 0);
   EXPECT_FALSE(FileExists("TICKETS.DAT"));
 }
 
 TEST_F(FileExistsTest, AReadOnlyFileIsFound) {
   WriteFileBytes("ZGAME.CFG", {0});
-  ASSERT_EQ(chmod("ZGAME.CFG", 0444), 0);
+  ASSERT_EQ(chmod(InTestDirectory("ZGAME.CFG").c_str(), 0444), 0);
   EXPECT_TRUE(FileExists("ZGAME.CFG"));
 }
 
