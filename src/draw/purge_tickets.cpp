@@ -8,7 +8,7 @@
 #include "data/lottery_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
-#include "draw/ticket_blocks.h"
+#include "data/ticket_blocks.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 #include "host/read_buffer.h"

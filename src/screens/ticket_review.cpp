@@ -16,6 +16,8 @@
 #include "data/lottery_files.h"
 #include "data/node_store.h"
 #include "data/record_file.h"
+#include "data/stored_ticket.h"
+#include "data/ticket_blocks.h"
 #include "door.h"
 #include "screens/caller_lock_talk.h"
 #include "host/read_buffer.h"
@@ -25,7 +27,6 @@
 namespace {
 
 constexpr uint8_t kLinesPerPage = 20;
-constexpr std::size_t kTicketsPerBlock = 4096;
 
 struct Prize {
   int32_t minutes = 0;
@@ -158,15 +159,11 @@ bool ShowPage(Door& door, ReviewPlace& place) {
   place.started = true;
   place.file = file;
 
-  const int64_t count = tickets.recordCount();
   ReadBuffer buffer(kTicketsPerBlock * TicketRecord::kSize);
   const std::span<uint8_t> block = buffer.bytes();
   uint8_t lines = 0;
-  for (int64_t first = place.next; first < count;) {
-    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(count - first, kTicketsPerBlock));
-    tickets.seek(first);
-    const std::size_t records = tickets.readSome(block.first(wanted * TicketRecord::kSize));
-    if (records == 0) break;
+  bool full = false;
+  const auto showOwn = [&](int64_t first, std::size_t records) {
     for (std::size_t i = 0; i < records; ++i) {
       const auto bytes = std::span<const uint8_t>(block).subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
       if (!TicketOwnedBy(bytes, door.session.callerName)) continue;
@@ -180,15 +177,16 @@ bool ShowPage(Door& door, ReviewPlace& place) {
       lines = static_cast<uint8_t>(lines + ShowResult(door, tickets, index));
       if (lines > kLinesPerPage) {
         place.next = index + 1;
-        tickets.close();
-        return true;
+        full = true;
+        return false;
       }
     }
-    first += static_cast<int64_t>(records);
-  }
-  place.next = count;
+    return true;
+  };
+  const int64_t count = ForEachTicketBlock(tickets, block, showOwn, place.next, ShortTickets::kEnd);
+  if (!full) place.next = count;
   tickets.close();
-  return false;
+  return full;
 }
 
 }  // namespace
