@@ -8,7 +8,7 @@
 #include "caller/door_output.h"
 #include "caller/key_choice.h"
 #include "data/game_lock.h"
-#include "data/lottery_files.h"
+#include "data/door_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
 #include "door.h"

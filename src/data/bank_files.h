@@ -6,12 +6,8 @@
 #include <vector>
 
 #include "data/bank_records.h"
+#include "data/door_files.h"
 #include "machine/platform.h"
-
-inline constexpr const char* kBankAccountsFile = "DEPOSIT.DAT";
-inline constexpr const char* kBankLimitsFile = "DEPOSIT.SEC";
-inline constexpr const char* kBankConfigFile = "DEPOSIT.CFG";
-inline constexpr const char* kBankbookFile = "BANKBOOK.DAT";
 
 // Writes the whole record over its place in DEPOSIT.DAT.
 void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex);

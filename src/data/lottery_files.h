@@ -3,13 +3,8 @@
 
 #include <cstdint>
 
+#include "data/door_files.h"
 #include "data/lottery_records.h"
-
-inline constexpr const char* kConfigFile = "ZGAME.CFG";
-inline constexpr const char* kCountersFile = "GAMEDATA.DAT";
-inline constexpr const char* kTicketsFile = "TICKETS.DAT";
-inline constexpr const char* kAccountsFile = "USERDATA.DAT";
-inline constexpr const char* kPurgeScratchFile = "TEMPDEL!.DAT";
 
 // Stores a newly bought ticket: numbers a raffle ticket from the counters, writes the
 // counters to GAMEDATA.DAT (for every kind), then appends the ticket to TICKETS.DAT at the

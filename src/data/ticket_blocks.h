@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "data/lottery_files.h"
+#include "data/door_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
 #include "machine/program_end.h"

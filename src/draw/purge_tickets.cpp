@@ -5,7 +5,7 @@
 #include <string>
 
 #include "data/door_log.h"
-#include "data/lottery_files.h"
+#include "data/door_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
 #include "data/ticket_blocks.h"
