@@ -22,15 +22,6 @@ Record LoadRecord(const char* fileName, int32_t recordIndex, Decode decode) {
 
 }  // namespace
 
-GameConfig LoadConfig() {
-  // Only read here: a sysop may protect it against writing.
-  RecordFile file = RecordFile::OpenForReading(kConfigFile, GameConfig::kSize);
-  std::array<uint8_t, GameConfig::kSize> bytes;
-  file.read(bytes);
-  file.close();
-  return DecodeGameConfig(bytes);
-}
-
 RaffleCounters LoadCounters() { return LoadRecord<RaffleCounters>(kCountersFile, 0, DecodeRaffleCounters); }
 
 void SaveCounters(const RaffleCounters& counters) {

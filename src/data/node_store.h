@@ -8,8 +8,6 @@
 #include "data/bank_records.h"
 #include "data/lottery_records.h"
 
-GameConfig LoadConfig();
-
 RaffleCounters LoadCounters();
 void SaveCounters(const RaffleCounters& counters);
 // A first run starts both raffle periods at ticket number 1000. `justCreated`: the game

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/configure_games.h"
+#include "data/config_store.h"
 #include "data/door_log.h"
 #include "data/game_lock.h"
 #include "data/lottery_files.h"
