@@ -25,10 +25,6 @@ void Add(std::vector<uint8_t>& entries, const BankbookEntry& entry) {
 
 }  // namespace
 
-void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex) {
-  RecordFile::Kept(kBankAccountsFile, BankAccountRecord::kSize).writeAt(recordIndex, Encode(account));
-}
-
 void CreateBankbookIfMissing() {
   if (!FileExists(kBankbookFile)) RecordFile::Create(kBankbookFile, BankbookEntry::kSize).close();
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The write operations on the bank door's files.
+// The bank door's files as the lottery uses them: the callers' accounts in DEPOSIT.DAT
+// (read and written a record at a time) and the bankbook each move is entered in.
 
 #include <cstdint>
 #include <string_view>
@@ -7,10 +8,10 @@
 
 #include "data/bank_records.h"
 #include "data/door_files.h"
+#include "data/record_at.h"
 #include "machine/platform.h"
 
-// Writes the whole record over its place in DEPOSIT.DAT.
-void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex);
+inline constexpr RecordsByIndex<BankAccountRecord, DecodeBankAccount> kBankAccounts{kBankAccountsFile};
 
 // Appends the entry "[date - time] message" for `name`, and the balance and rule entries
 // behind it when `name` equals the current account's stored name exactly.

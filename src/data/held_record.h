@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "data/bank_files.h"
 #include "data/bank_records.h"
+#include "data/lottery_account_store.h"
 #include "data/lottery_records.h"
-#include "data/node_store.h"
 
 template <typename Record>
 struct HeldRecord {
@@ -17,13 +18,13 @@ struct HeldRecord {
   int32_t index;
 };
 
-// The record read again (see RefreshBankAccount), and what the run now has seen on disk.
+// The record read again (RecordsByIndex::refresh), and what the run now has seen on disk.
 inline void Reread(const HeldRecord<BankAccountRecord>& bank) {
-  RefreshBankAccount(bank.held, bank.seen, bank.index);
+  kBankAccounts.refresh(bank.held, bank.seen, bank.index);
   bank.seen = bank.held;
 }
 inline void Reread(const HeldRecord<LotteryAccount>& lottery) {
-  RefreshLotteryAccount(lottery.held, lottery.seen, lottery.index);
+  kLotteryAccounts.refresh(lottery.held, lottery.seen, lottery.index);
   lottery.seen = lottery.held;
 }
 

@@ -36,7 +36,3 @@ void NumberTicket(TicketRecord& ticket, RaffleCounters& counters) {
     NumberRaffleTicket(ticket, counters.monthlySold, counters.monthlyNextNumber);
   }
 }
-
-void SaveLotteryAccount(const LotteryAccount& account, int32_t recordIndex) {
-  RecordFile::Kept(kAccountsFile, LotteryAccount::kSize).writeAt(recordIndex, Encode(account));
-}

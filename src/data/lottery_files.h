@@ -16,6 +16,3 @@ void AppendTicket(TicketRecord& ticket, RaffleCounters& counters, bool* stored =
 // Gives a raffle ticket the next number of its period and counts the sale there; any other
 // ticket leaves the counters as they are. AppendTicket does this itself.
 void NumberTicket(TicketRecord& ticket, RaffleCounters& counters);
-
-// Writes the account over its record in USERDATA.DAT.
-void SaveLotteryAccount(const LotteryAccount& account, int32_t recordIndex);

@@ -1,32 +1,14 @@
 #include "data/node_store.h"
 
-#include <array>
-
-#include "data/bank_files.h"
 #include "data/lottery_files.h"
+#include "data/record_at.h"
 #include "data/record_file.h"
 #include "machine/program_end.h"
 #include "util/text.h"
 
-namespace {
+RaffleCounters LoadCounters() { return LoadRecordAt<RaffleCounters>(kCountersFile, 0, DecodeRaffleCounters); }
 
-template <typename Record, typename Decode>
-Record LoadRecord(const char* fileName, int32_t recordIndex, Decode decode) {
-  RecordFile& file = RecordFile::Kept(fileName, Record::kSize);
-  std::array<uint8_t, Record::kSize> bytes;
-  file.seek(recordIndex);
-  file.read(bytes);
-  return decode(std::span<const uint8_t, Record::kSize>(bytes));
-}
-
-
-}  // namespace
-
-RaffleCounters LoadCounters() { return LoadRecord<RaffleCounters>(kCountersFile, 0, DecodeRaffleCounters); }
-
-void SaveCounters(const RaffleCounters& counters) {
-  RecordFile::Kept(kCountersFile, RaffleCounters::kSize).writeAt(0, Encode(counters));
-}
+void SaveCounters(const RaffleCounters& counters) { SaveRecordAt(kCountersFile, 0, counters); }
 
 RaffleCounters LoadOrCreateCounters(bool justCreated) {
   if (justCreated) {
@@ -55,24 +37,4 @@ RaffleCounters LoadOrCreateCounters(bool justCreated) {
 void CreateTicketsFileIfMissing() {
   if (FileExists(kTicketsFile)) return;
   RecordFile::Create(kTicketsFile, TicketRecord::kSize).close();
-}
-
-BankAccountRecord LoadBankAccount(int32_t recordIndex) {
-  return LoadRecord<BankAccountRecord>(kBankAccountsFile, recordIndex, DecodeBankAccount);
-}
-
-LotteryAccount LoadLotteryAccount(int32_t recordIndex) {
-  return LoadRecord<LotteryAccount>(kAccountsFile, recordIndex, DecodeLotteryAccount);
-}
-
-void RefreshBankAccount(BankAccountRecord& held, const std::optional<BankAccountRecord>& seen, int32_t recordIndex) {
-  if (!seen) return;
-  const BankAccountRecord onDisk = LoadBankAccount(recordIndex);
-  if (!(onDisk == *seen)) held = onDisk;
-}
-
-void RefreshLotteryAccount(LotteryAccount& held, const std::optional<LotteryAccount>& seen, int32_t recordIndex) {
-  if (!seen) return;
-  const LotteryAccount onDisk = LoadLotteryAccount(recordIndex);
-  if (!(onDisk == *seen)) held = onDisk;
 }

@@ -2,10 +2,6 @@
 // Typed loads and saves of the node's shared records. The screens still call each save
 // themselves, in their own order of writes, inside a GameLock (data/game_lock.h).
 
-#include <cstdint>
-#include <optional>
-
-#include "data/bank_records.h"
 #include "data/lottery_records.h"
 
 RaffleCounters LoadCounters();
@@ -16,13 +12,3 @@ void SaveCounters(const RaffleCounters& counters);
 RaffleCounters LoadOrCreateCounters(bool justCreated);
 
 void CreateTicketsFileIfMissing();
-
-BankAccountRecord LoadBankAccount(int32_t recordIndex);
-LotteryAccount LoadLotteryAccount(int32_t recordIndex);
-
-// The caller's record read again under the lock. `held` becomes what is on disk when that
-// differs from what this run last saw there (`seen`): another session wrote it since, and
-// the change about to be made must build on that. Otherwise `held` stays as it is; a run
-// that has not seen the record (no `seen`) holds the only copy and reads nothing.
-void RefreshBankAccount(BankAccountRecord& held, const std::optional<BankAccountRecord>& seen, int32_t recordIndex);
-void RefreshLotteryAccount(LotteryAccount& held, const std::optional<LotteryAccount>& seen, int32_t recordIndex);

@@ -3,8 +3,9 @@
 #include "data/bank_files.h"
 #include "data/byte_order.h"
 #include "data/counted_string.h"
+#include "data/door_files.h"
 #include "data/intent_record.h"
-#include "data/lottery_files.h"
+#include "data/lottery_account_store.h"
 #include "data/planned_write.h"
 #include "util/number_text.h"
 
@@ -79,5 +80,5 @@ void SaveBothAccounts(Platform& platform, const LockTalk& talk, const HeldRecord
   BankRecordLock bankRecord(platform, bank.index, talk);
   RereadBoth(bank, lottery);
   bankAccounts.writeAt(bank.index, Encode(bank.held));
-  SaveLotteryAccount(lottery.held, lottery.index);
+  kLotteryAccounts.save(lottery.held, lottery.index);
 }
