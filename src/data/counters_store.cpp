@@ -1,10 +1,21 @@
-#include "data/node_store.h"
+#include "data/counters_store.h"
 
-#include "data/lottery_files.h"
+#include "data/byte_order.h"
+#include "data/door_files.h"
 #include "data/record_at.h"
 #include "data/record_file.h"
 #include "machine/program_end.h"
-#include "util/text.h"
+
+namespace {
+
+// The next number of the ticket's raffle period, used up together with one more sale.
+void NumberRaffleTicket(TicketRecord& ticket, int32_t& sold, int32_t& nextNumber) {
+  ticket.raffleNumber = nextNumber;
+  sold = Wrap32(int64_t{sold} + 1);
+  nextNumber = Wrap32(int64_t{nextNumber} + 1);
+}
+
+}  // namespace
 
 RaffleCounters LoadCounters() { return LoadRecordAt<RaffleCounters>(kCountersFile, 0, DecodeRaffleCounters); }
 
@@ -34,7 +45,11 @@ RaffleCounters LoadOrCreateCounters(bool justCreated) {
   return LoadCounters();
 }
 
-void CreateTicketsFileIfMissing() {
-  if (FileExists(kTicketsFile)) return;
-  RecordFile::Create(kTicketsFile, TicketRecord::kSize).close();
+void NumberTicket(TicketRecord& ticket, RaffleCounters& counters) {
+  if (ticket.kind == static_cast<uint8_t>(GameKind::WeeklyRaffle)) {
+    NumberRaffleTicket(ticket, counters.weeklySold, counters.weeklyNextNumber);
+  }
+  if (ticket.kind == static_cast<uint8_t>(GameKind::MonthlyRaffle)) {
+    NumberRaffleTicket(ticket, counters.monthlySold, counters.monthlyNextNumber);
+  }
 }

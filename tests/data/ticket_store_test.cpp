@@ -1,9 +1,10 @@
-#include "data/lottery_files.h"
+#include "data/ticket_store.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "data/counters_store.h"
 #include "fakes/fake_platform.h"
 #include "fakes/record_bytes.h"
 #include "fakes/run_time_error_of.h"
@@ -32,6 +33,14 @@ std::vector<uint8_t> TicketBytes(uint8_t kind, int32_t raffleNumber, std::string
       .text(51, numbers);
 }
 
+// A ticket stored as a sale stores it, in the order a sale writes: numbered, the counters
+// saved, then the ticket appended.
+void NumberAndAppend(TicketRecord& ticket, RaffleCounters& counters) {
+  NumberTicket(ticket, counters);
+  SaveCounters(counters);
+  AppendTicket(ticket);
+}
+
 class AppendTicketTest : public testing::Test {
  protected:
   AppendTicketTest() {
@@ -49,9 +58,9 @@ TEST_F(AppendTicketTest, RaffleNumbersFrom1000) {
   TicketRecord first = NewTicket(GameKind::WeeklyRaffle);
   TicketRecord second = NewTicket(GameKind::WeeklyRaffle);
   TicketRecord monthly = NewTicket(GameKind::MonthlyRaffle);
-  AppendTicket(first, counters);
-  AppendTicket(second, counters);
-  AppendTicket(monthly, counters);
+  NumberAndAppend(first, counters);
+  NumberAndAppend(second, counters);
+  NumberAndAppend(monthly, counters);
 
   EXPECT_EQ(first.raffleNumber, 1000);
   EXPECT_EQ(second.raffleNumber, 1001);
@@ -66,7 +75,7 @@ TEST_F(AppendTicketTest, RaffleNumbersFrom1000) {
 TEST_F(AppendTicketTest, ResetStartsAgainAt1000) {
   counters = RaffleCounters{0, 4, 1000, 1004};
   TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
-  AppendTicket(ticket, counters);
+  NumberAndAppend(ticket, counters);
   EXPECT_EQ(ticket.raffleNumber, 1000);
   EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CounterBytes(1, 4, 1001, 1004));
 }
@@ -80,7 +89,7 @@ TEST_F(AppendTicketTest, CountersFromMemory) {
                               GameKind::WeeklySuperJackpot, GameKind::MonthlySuperJackpot}) {
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(9, 9, 1009, 1009));
     TicketRecord ticket = NewTicket(kind, "123");
-    AppendTicket(ticket, counters);
+    NumberAndAppend(ticket, counters);
     EXPECT_EQ(ticket.raffleNumber, 0);
     EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CounterBytes(3, 5, 1003, 1005)) << "kind " << int(kind);
   }
@@ -90,7 +99,7 @@ TEST_F(AppendTicketTest, CountersFromMemory) {
 TEST_F(AppendTicketTest, CreatesAMissingFile) {
   std::remove("TICKETS.DAT");
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "907");
-  AppendTicket(ticket, counters);
+  AppendTicket(ticket);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), TicketBytes(1, 0, "907"));
 }
 
@@ -98,7 +107,7 @@ TEST_F(AppendTicketTest, AppendsOverAPartialRecord) {
   const std::vector<uint8_t> kept = TicketBytes(2, 0, "111");
   WriteFileBytes("TICKETS.DAT", Cat({kept, std::vector<uint8_t>(20, 0xEE)}));
   TicketRecord ticket = NewTicket(GameKind::WeeklySuperJackpot, "12345");
-  AppendTicket(ticket, counters);
+  AppendTicket(ticket);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({kept, TicketBytes(4, 0, "12345")}));
 }
 
@@ -106,7 +115,7 @@ TEST_F(AppendTicketTest, AppendsOverAPartialRecord) {
 TEST_F(AppendTicketTest, NoCountersNoTicket) {
   std::remove("GAMEDATA.DAT");
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "123");
-  EXPECT_EQ(RunTimeErrorOf([&] { AppendTicket(ticket, counters); }).code, 2);
+  EXPECT_EQ(RunTimeErrorOf([&] { NumberAndAppend(ticket, counters); }).code, 2);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), std::vector<uint8_t>{});
   EXPECT_FALSE(PathExists("gamedata.dat") || PathExists("GAMEDATA.DAT"));
 }
@@ -126,7 +135,7 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
     FailFileOperationAfter(step);
     bool finished = true;
     try {
-      AppendTicket(ticket, memory);
+      NumberAndAppend(ticket, memory);
     } catch (const RunTimeError& error) {
       finished = false;
       EXPECT_EQ(error.code, 101);

@@ -1,6 +1,6 @@
 #pragma once
-// Typed loads and saves of the node's shared records. The screens still call each save
-// themselves, in their own order of writes, inside a GameLock (data/game_lock.h).
+// GAMEDATA.DAT, the raffle counters of both periods: one record, whose file also carries
+// the game lock (data/game_lock.h).
 
 #include "data/lottery_records.h"
 
@@ -11,4 +11,6 @@ void SaveCounters(const RaffleCounters& counters);
 // starting at the same moment, already wrote it.
 RaffleCounters LoadOrCreateCounters(bool justCreated);
 
-void CreateTicketsFileIfMissing();
+// Gives a raffle ticket the next number of its period and counts the sale there; any other
+// ticket leaves the counters as they are. Writes nothing.
+void NumberTicket(TicketRecord& ticket, RaffleCounters& counters);
