@@ -16,6 +16,7 @@
 #include "data/record_file.h"
 #include "data/stored_ticket.h"
 #include "data/ticket_blocks.h"
+#include "data/ticket_store.h"
 #include "door.h"
 #include "screens/caller_lock_talk.h"
 #include "host/read_buffer.h"
@@ -56,10 +57,6 @@ void ShowWinner(Door& door, const Prize& prize) {
                      DecimalText(prize.kbytes) + "\x1b[36m KByte(s).\x1b[0m");
 }
 
-void Rewrite(RecordFile& tickets, int64_t index, const TicketRecord& ticket) {
-  tickets.writeAt(index, Encode(ticket));
-}
-
 // Shows the result of the caller's ticket held in door.ticket; returns the lines it took.
 uint8_t ShowResult(Door& door, RecordFile& tickets, int64_t index) {
   const Prize prize = PrizeOf(door, door.ticket);
@@ -70,8 +67,7 @@ uint8_t ShowResult(Door& door, RecordFile& tickets, int64_t index) {
       return 1;
     case TicketState::Losing:
       SendLine(door, "\x1b[31;1m  Losing Ticket.\x1b[0m");
-      door.ticket.state = static_cast<uint8_t>(TicketState::LosingSeen);
-      Rewrite(tickets, index, door.ticket);
+      MarkLosingSeen(tickets, index, door.ticket);
       return 1;
     case TicketState::LosingSeen:
       SendLine(door, "\x1b[31;1m  Losing Ticket.\x1b[0m");
