@@ -1,7 +1,6 @@
 #include "screens/transfer_winnings.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kLimitTableSize = 100;
 constexpr int16_t kAnswerLength = 5;
 
 struct Limits {
@@ -42,25 +40,6 @@ const Unit kMinutes{"\x1b[0m\x1b[36mEnter the number of minutes that you want to
 const Unit kKbytes{"\x1b[0m\x1b[36mEnter the number of KBytes that you want to transfer: \x1b[31;1m",
                    "\x1b[33;1mYou may not transfer that many KBytes.  No KBytes have been transferred.",
                    "\x1b[31;1mKBytes have been transferred.", WinningsUnit::kKbytes};
-
-// The first missing bank file, tested in the order the bank door's files are needed.
-std::optional<std::string> MissingBankFile() {
-  for (const char* name : {kBankLimitsFile, kBankConfigFile, kBankAccountsFile}) {
-    if (!FileExists(name)) return name;
-  }
-  return std::nullopt;
-}
-
-std::vector<BankLimitRecord> ReadLimitTable(RecordFile& limits) {
-  const auto count = static_cast<std::size_t>(std::min<int64_t>(limits.recordCount(), kLimitTableSize));
-  std::vector<BankLimitRecord> table;
-  for (std::size_t n = 0; n < count; ++n) {
-    std::array<uint8_t, BankLimitRecord::kSize> bytes{};
-    limits.read(bytes);
-    table.push_back(DecodeBankLimit(bytes));
-  }
-  return table;
-}
 
 // The first listing of the caller's level, else the first record. An empty DEPOSIT.SEC
 // gives limits of 0, so the account counts as full.
@@ -127,19 +106,9 @@ void TransferWinnings(Door& door) {
     return;
   }
 
-  RecordFile bankConfig = RecordFile::OpenForReading(kBankConfigFile, kBankConfigSize);
-  RecordFile bankLimits = RecordFile::OpenForReading(kBankLimitsFile, BankLimitRecord::kSize);
-  RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
-  bankConfig.seek(0);
-  bankLimits.seek(0);
-  accounts.seek(door.bankIndex);
-  std::array<uint8_t, kBankConfigSize> unusedConfig{};
-  bankConfig.read(unusedConfig);  // must be there; nothing in it is used
-  const std::vector<BankLimitRecord> table = ReadLimitTable(bankLimits);
-  bankConfig.close();
-  bankLimits.close();
-
-  const Limits limits = ChooseLimits(table, door.session.securityLevel);
+  BankForTransfer bankFiles = OpenBankForTransfer(door.bankIndex);
+  RecordFile& accounts = bankFiles.accounts;
+  const Limits limits = ChooseLimits(bankFiles.limits, door.session.securityLevel);
   ShowBalances(door, limits);
   const int32_t minutes = Transferable(limits.maxTime, door.bank.timeBalance(), door.lottery.timeBalance);
   const int32_t kbytes = Transferable(limits.maxKb, door.bank.kbBalance(), door.lottery.kbBalance);
