@@ -1,6 +1,6 @@
 #pragma once
 // What the program keeps in memory for one run. Screens are free functions taking Door&;
-// they change these records and save them explicitly, where the order of writes says.
+// a change of these records on disk is one call into data/, which holds the order of writes.
 
 #include <cstdint>
 #include <optional>
