@@ -4,7 +4,6 @@
 
 #include "caller/message_hold.h"
 #include "data/door_log.h"
-#include "data/door_files.h"
 #include "door.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
