@@ -1,6 +1,5 @@
 #pragma once
-// The files the door's stores keep in its directory, by their DOS names. The draw's own
-// night record and bulletins are named in draw/, beside the one code that writes them.
+// The files the door keeps in its directory, by their DOS names.
 
 // The lottery's own files.
 inline constexpr const char* kConfigFile = "ZGAME.CFG";
@@ -11,6 +10,11 @@ inline constexpr const char* kIntentFile = "ZGINTENT.DAT";  // a change of money
 inline constexpr const char* kWinnersLogFile = "WINNERS.LOG";
 inline constexpr const char* kDoorLogFile = "ZGAME.LOG";
 inline constexpr const char* kPurgeScratchFile = "TEMPDEL!.DAT";  // the purge's new TICKETS.DAT
+// The draw's: the night under way (and its scratch copy) and the bulletins for the BBS.
+inline constexpr const char* kNightFile = "NIGHT.DAT";
+inline constexpr const char* kNightScratchFile = "NIGHT!.TMP";
+inline constexpr const char* kDrawAnsiFile = "DRAW.ANS";
+inline constexpr const char* kDrawTextFile = "DRAW.TXT";
 
 // The bank door's files, shared with it.
 inline constexpr const char* kBankAccountsFile = "DEPOSIT.DAT";
