@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/lottery_records.h"
+#include "data/stored_ticket.h"
 #include "fuzz_check.h"
 #include "util/text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the program keeps in memory for one run. Screens are free functions taking Door&;
-// they change these records and save them explicitly, where the order of writes says.
+// a change of these records on disk is one call into data/, which holds the order of writes.
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +8,7 @@
 
 #include "caller/caller.h"
 #include "data/bank_records.h"
+#include "data/held_record.h"
 #include "data/lottery_records.h"
 
 // Where the BBS left this run's caller: the drop file (a DOS name in the door directory, or
@@ -38,3 +39,7 @@ struct Door : Caller {
   std::optional<LotteryAccount> lotterySeen;
   std::optional<BankAccountRecord> bankSeen;
 };
+
+// The caller's records as a change of money in data/ takes them.
+inline HeldRecord<BankAccountRecord> HeldBank(Door& door) { return {door.bank, door.bankSeen, door.bankIndex}; }
+inline HeldRecord<LotteryAccount> HeldLottery(Door& door) { return {door.lottery, door.lotterySeen, door.lotteryIndex}; }

@@ -7,10 +7,9 @@
 
 #include "caller/door_output.h"
 #include "caller/key_choice.h"
+#include "data/config_store.h"
 #include "data/game_lock.h"
-#include "data/lottery_files.h"
 #include "data/lottery_records.h"
-#include "data/record_file.h"
 #include "door.h"
 #include "machine/program_end.h"
 #include "util/field_editor.h"
@@ -187,12 +186,6 @@ void AskAmount(LocalConsole& console, const AmountQuestion& question, GameConfig
   WriteLocalPlainLine(console, question.question);
   console.writePlain(question.prompt);
   amount = EditNumber(console, DecimalText(amount), kAmountWidth);
-}
-
-void SaveConfig(const GameConfig& config) {
-  RecordFile file = RecordFile::Create(kConfigFile, GameConfig::kSize);
-  file.write(Encode(config));
-  file.close();
 }
 
 }  // namespace

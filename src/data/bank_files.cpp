@@ -1,5 +1,7 @@
 #include "data/bank_files.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr int16_t kRuleLength = 70;
+constexpr std::size_t kLimitTableSize = 100;
 
 BankbookEntry Entry(const BankbookEntry& head, std::string_view text) {
   BankbookEntry entry = head;
@@ -23,10 +26,39 @@ void Add(std::vector<uint8_t>& entries, const BankbookEntry& entry) {
   entries.insert(entries.end(), bytes.begin(), bytes.end());
 }
 
+std::vector<BankLimitRecord> ReadLimitTable(RecordFile& limits) {
+  const auto count = static_cast<std::size_t>(std::min<int64_t>(limits.recordCount(), kLimitTableSize));
+  std::vector<BankLimitRecord> table;
+  for (std::size_t n = 0; n < count; ++n) {
+    std::array<uint8_t, BankLimitRecord::kSize> bytes{};
+    limits.read(bytes);
+    table.push_back(DecodeBankLimit(bytes));
+  }
+  return table;
+}
+
 }  // namespace
 
-void SaveBankAccount(const BankAccountRecord& account, int32_t recordIndex) {
-  RecordFile::Kept(kBankAccountsFile, BankAccountRecord::kSize).writeAt(recordIndex, Encode(account));
+std::optional<std::string> MissingBankFile() {
+  for (const char* name : {kBankLimitsFile, kBankConfigFile, kBankAccountsFile}) {
+    if (!FileExists(name)) return name;
+  }
+  return std::nullopt;
+}
+
+BankForTransfer OpenBankForTransfer(int32_t bankIndex) {
+  RecordFile bankConfig = RecordFile::OpenForReading(kBankConfigFile, kBankConfigSize);
+  RecordFile bankLimits = RecordFile::OpenForReading(kBankLimitsFile, BankLimitRecord::kSize);
+  RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
+  bankConfig.seek(0);
+  bankLimits.seek(0);
+  accounts.seek(bankIndex);
+  std::array<uint8_t, kBankConfigSize> unusedConfig{};
+  bankConfig.read(unusedConfig);
+  std::vector<BankLimitRecord> limits = ReadLimitTable(bankLimits);
+  bankConfig.close();
+  bankLimits.close();
+  return {std::move(accounts), std::move(limits)};
 }
 
 void CreateBankbookIfMissing() {

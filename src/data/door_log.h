@@ -7,9 +7,8 @@
 
 #include <string_view>
 
+#include "data/door_files.h"
 #include "machine/platform.h"
-
-inline constexpr const char* kDoorLogFile = "ZGAME.LOG";
 
 // From this call on, LogEvent writes lines stamped by `clock`, naming the node (0: none,
 // shown as "-") and the mode ("door", "draw", "config"). Until then it writes nothing, so

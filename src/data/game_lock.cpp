@@ -6,7 +6,7 @@
 #include "data/bank_records.h"
 #include "data/door_log.h"
 #include "data/intent_record.h"
-#include "data/lottery_files.h"
+#include "data/door_files.h"
 #include "data/record_file.h"
 #include "host/process_signals.h"
 #include "machine/program_end.h"

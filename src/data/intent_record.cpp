@@ -9,7 +9,7 @@
 #include "data/bank_records.h"
 #include "data/byte_order.h"
 #include "data/door_log.h"
-#include "data/lottery_files.h"
+#include "data/door_files.h"
 #include "data/record_file.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"

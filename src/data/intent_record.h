@@ -31,9 +31,8 @@
 #include <vector>
 
 #include "data/counted_string.h"
+#include "data/door_files.h"
 #include "data/game_lock.h"
-
-inline constexpr const char* kIntentFile = "ZGINTENT.DAT";
 
 enum class IntentKind : uint8_t { kSale = 1, kPrizeCredit = 2, kTransfer = 3 };
 

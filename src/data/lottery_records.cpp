@@ -115,16 +115,3 @@ LotteryAccount DecodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSi
   account.kbBalance = ReadInt32(bytes, kAccountKbBalance);
   return account;
 }
-
-bool TicketOwnedBy(std::span<const uint8_t, TicketRecord::kSize> bytes, std::string_view name) {
-  constexpr std::size_t kCapacity = 35;
-  std::size_t length = std::min<std::size_t>(bytes[ticket_field::kOwner], kCapacity);
-  const uint8_t* text = bytes.data() + ticket_field::kOwner + 1;
-  while (length > 0 && text[length - 1] == ' ') --length;
-  while (length > 0 && text[0] == ' ') {
-    ++text;
-    --length;
-  }
-  return length == name.size() &&
-         std::equal(name.begin(), name.end(), text, [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
-}

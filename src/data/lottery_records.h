@@ -105,11 +105,5 @@ RaffleCounters DecodeRaffleCounters(std::span<const uint8_t, RaffleCounters::kSi
 std::array<uint8_t, TicketRecord::kSize> Encode(const TicketRecord& ticket);
 TicketRecord DecodeTicket(std::span<const uint8_t, TicketRecord::kSize> bytes);
 
-// The owner test on a ticket's stored bytes, so that a scan decodes only the caller's own:
-// the stored name (its length byte capped at 35) without leading and trailing blanks, equal
-// to `name` byte for byte. Names are code page 437, so bytes from 0x80 up compare as the
-// bytes they are. The same rule as Trim(DecodeTicket(bytes).owner) == name.
-bool TicketOwnedBy(std::span<const uint8_t, TicketRecord::kSize> bytes, std::string_view name);
-
 std::array<uint8_t, LotteryAccount::kSize> Encode(const LotteryAccount& account);
 LotteryAccount DecodeLotteryAccount(std::span<const uint8_t, LotteryAccount::kSize> bytes);

@@ -6,9 +6,8 @@
 #include <string_view>
 
 #include "host/file_system.h"
+#include "data/door_files.h"
 #include "machine/platform.h"
-
-inline constexpr const char* kWinnersLogFile = "WINNERS.LOG";
 
 // Appends the line and CR LF; the line is on disk when this returns.
 void LogWinner(Clock& clock, std::string_view line);

@@ -6,12 +6,10 @@
 
 #include <string>
 
+#include "data/door_files.h"
 #include "data/lottery_records.h"
 #include "draw/draw_tally.h"
 #include "machine/platform.h"
-
-inline constexpr const char* kDrawAnsiFile = "DRAW.ANS";
-inline constexpr const char* kDrawTextFile = "DRAW.TXT";
 
 struct DrawBulletin {
   std::string ansi;   // starts with a clear screen, ends with the colours reset

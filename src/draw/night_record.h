@@ -23,12 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "data/door_files.h"
 #include "data/lottery_records.h"
 #include "draw/draw_tally.h"
 #include "machine/platform.h"
-
-inline constexpr const char* kNightFile = "NIGHT.DAT";
-inline constexpr const char* kNightScratchFile = "NIGHT!.TMP";
 
 // A night's winning values; a raffle number of 0 means nothing was drawn.
 struct WinningNumbers {

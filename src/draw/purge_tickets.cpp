@@ -5,10 +5,10 @@
 #include <string>
 
 #include "data/door_log.h"
-#include "data/lottery_files.h"
+#include "data/door_files.h"
 #include "data/lottery_records.h"
 #include "data/record_file.h"
-#include "draw/ticket_blocks.h"
+#include "data/ticket_blocks.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
 #include "host/read_buffer.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,19 +11,11 @@
 #include "caller/key_wait.h"
 #include "caller/menu_line.h"
 #include "caller/status_line.h"
-#include "data/bank_files.h"
-#include "data/byte_order.h"
-#include "data/door_log.h"
 #include "data/game_kind.h"
-#include "data/game_lock.h"
-#include "data/intent_record.h"
-#include "data/lottery_files.h"
-#include "data/node_store.h"
-#include "data/record_file.h"
+#include "data/ticket_sale.h"
 #include "door.h"
 #include "screens/caller_lock_talk.h"
 #include "screens/prices_and_rules.h"
-#include "machine/program_end.h"
 #include "util/number_text.h"
 #include "util/text.h"
 
@@ -112,87 +103,10 @@ void SetUpTicket(Door& door, GameKind kind) {
   door.ticket.raffleNumber = 0;  // a raffle ticket gets its number when it is appended
 }
 
-bool CanAfford(const Door& door) {
-  return door.bank.timeBalance() >= door.ticket.timeAmount && door.bank.kbBalance() >= door.ticket.kbAmount;
-}
-
 void RefuseSale(Door& door) {
   SendLine(door, "\x1b[0m\x1b[36mSorry, you do not have enough time/KB in your bank account to purchase this");
   SendLine(door, "ticket.  Please deposit more time and KB into your account, and try again!");
   PressEnter(door);
-}
-
-// A record's bytes as a change holds them.
-std::vector<uint8_t> Bytes(std::span<const uint8_t> encoded) { return {encoded.begin(), encoded.end()}; }
-
-// The sale as one change (data/intent_record.h), in the order bank debit, counters, ticket,
-// spent total; the ticket's append is its commit. Every record is read again under the
-// locks and the change made to what is there, so the ticket gets the next number whichever
-// node sold the last one, and the price is checked against the balance as it is now: false,
-// with nothing written, when the bank no longer holds it (another node or the bank door
-// took from it since). A ticket that cannot be stored is not sold: the price goes back and
-// the raffle number with it, then the run ends with the error. A ticket already in its
-// file stays sold, with its spent total, even when a later write fails.
-bool RecordSale(Door& door) {
-  const LockTalk talk = CallerLockTalk(door);
-  GameLock lock(door.platform, talk);
-  ChangeFailure failure;
-  BankAccountRecord bank = door.bank;
-  LotteryAccount lottery = door.lottery;
-  RaffleCounters counters = door.counters;
-  TicketRecord ticket = door.ticket;
-  try {
-    BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
-    RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
-    door.bankSeen = door.bank;
-    if (!CanAfford(door)) return false;
-    RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
-    door.lotterySeen = door.lottery;
-    if (FileExists(kCountersFile)) door.counters = LoadCounters();
-    CreateTicketsFileIfMissing();
-    bank = door.bank;
-    lottery = door.lottery;
-    counters = door.counters;
-    NumberTicket(ticket, counters);
-    bank.setTimeBalance(Wrap32(int64_t{bank.timeBalance()} - ticket.timeAmount));
-    bank.setKbBalance(Wrap32(int64_t{bank.kbBalance()} - ticket.kbAmount));
-    lottery.timeSpent = Wrap32(int64_t{lottery.timeSpent} + ticket.timeAmount);
-    lottery.kbSpent = Wrap32(int64_t{lottery.kbSpent} + ticket.kbAmount);
-
-    RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
-    const int64_t ticketPlace = tickets.recordCount() * static_cast<int64_t>(TicketRecord::kSize);
-    tickets.close();
-    const int64_t bankPlace = int64_t{door.bankIndex} * static_cast<int64_t>(BankAccountRecord::kSize);
-    const int64_t lotteryPlace = int64_t{door.lotteryIndex} * static_cast<int64_t>(LotteryAccount::kSize);
-    IntentRecord sale{IntentKind::kSale, CountedString<35>(door.session.callerName), 2, {}};
-    sale.writes.push_back({IntentFile::kBankAccounts, false, bankPlace,
-                           BytesAt(IntentFile::kBankAccounts, bankPlace, BankAccountRecord::kSize), Bytes(Encode(bank))});
-    sale.writes.push_back({IntentFile::kCounters, false, 0, BytesAt(IntentFile::kCounters, 0, RaffleCounters::kSize),
-                           Bytes(Encode(counters))});
-    sale.writes.push_back({IntentFile::kTickets, true, ticketPlace, {}, Bytes(Encode(ticket))});
-    sale.writes.push_back({IntentFile::kLotteryAccounts, false, lotteryPlace,
-                           BytesAt(IntentFile::kLotteryAccounts, lotteryPlace, LotteryAccount::kSize),
-                           Bytes(Encode(lottery))});
-    MakeChange(door.platform, sale, &failure);
-  } catch (const RunTimeError& error) {
-    if (failure.committed) {
-      LogEvent("purchase: ticket of " + door.session.callerName + " stored, then: " + error.detail);
-      throw;
-    }
-    LogEvent("purchase: ticket of " + door.session.callerName + " not stored: " + error.detail);
-    LogEvent("purchase: price of " + DecimalText(door.ticket.timeAmount) + " minute(s) and " +
-             DecimalText(door.ticket.kbAmount) + " KByte(s) returned to the bank account of " +
-             door.session.callerName);
-    throw;
-  }
-  door.bank = bank;
-  door.bankSeen = bank;
-  door.lottery = lottery;
-  door.lotterySeen = lottery;
-  door.counters = counters;
-  door.ticket = ticket;
-  SendLine(door, "\x1b[31;1mTicket Sold.\x1b[0m");
-  return true;
 }
 
 void SellTicket(Door& door, const Game& game) {
@@ -200,7 +114,7 @@ void SellTicket(Door& door, const Game& game) {
   const Period& period = WaitPeriodChoice(door, game);
   EchoKey(door);
   SetUpTicket(door, period.kind);
-  if (!CanAfford(door)) {
+  if (!CanAfford(door.bank, door.ticket)) {
     RefuseSale(door);
     return;
   }
@@ -209,10 +123,12 @@ void SellTicket(Door& door, const Game& game) {
   } else {
     door.ticket.numbers = "";
   }
-  if (!RecordSale(door)) {
+  if (!RecordSale(door.platform, CallerLockTalk(door), door.session.callerName, HeldBank(door), HeldLottery(door),
+                  door.counters, door.ticket)) {
     RefuseSale(door);
     return;
   }
+  SendLine(door, "\x1b[31;1mTicket Sold.\x1b[0m");
   PressEnter(door);
 }
 

@@ -9,13 +9,14 @@
 #include "caller/key_choice.h"
 #include "caller/key_wait.h"
 #include "caller/status_line.h"
-#include "data/byte_order.h"
+#include "data/door_files.h"
 #include "data/game_kind.h"
 #include "data/game_lock.h"
-#include "data/intent_record.h"
-#include "data/lottery_files.h"
-#include "data/node_store.h"
+#include "data/prize_credit.h"
 #include "data/record_file.h"
+#include "data/stored_ticket.h"
+#include "data/ticket_blocks.h"
+#include "data/ticket_store.h"
 #include "door.h"
 #include "screens/caller_lock_talk.h"
 #include "host/read_buffer.h"
@@ -25,12 +26,6 @@
 namespace {
 
 constexpr uint8_t kLinesPerPage = 20;
-constexpr std::size_t kTicketsPerBlock = 4096;
-
-struct Prize {
-  int32_t minutes = 0;
-  int32_t kbytes = 0;
-};
 
 // Every line start is 39 visible characters wide, and value plus suffix five more, so the
 // results stand in one column. A kind outside 1..7 (a damaged file) has no line start.
@@ -62,42 +57,6 @@ void ShowWinner(Door& door, const Prize& prize) {
                      DecimalText(prize.kbytes) + "\x1b[36m KByte(s).\x1b[0m");
 }
 
-void Rewrite(RecordFile& tickets, int64_t index, const TicketRecord& ticket) {
-  tickets.writeAt(index, Encode(ticket));
-}
-
-// The credit as one change (data/intent_record.h): the ticket marked credited, then the
-// prize added to the lottery account read again under the lock; the mark is its commit.
-// No key wait lies between the two.
-void CreditPrize(Door& door, int64_t index, const Prize& prize) {
-  RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
-  door.lotterySeen = door.lottery;
-  TicketRecord credited = door.ticket;
-  credited.state = static_cast<uint8_t>(TicketState::WinningCredited);
-  LotteryAccount account = door.lottery;
-  account.timeWon = Wrap32(int64_t{account.timeWon} + prize.minutes);
-  account.kbWon = Wrap32(int64_t{account.kbWon} + prize.kbytes);
-  account.timeBalance = Wrap32(int64_t{account.timeBalance} + prize.minutes);
-  account.kbBalance = Wrap32(int64_t{account.kbBalance} + prize.kbytes);
-
-  const int64_t ticketPlace = index * static_cast<int64_t>(TicketRecord::kSize);
-  const int64_t accountPlace = int64_t{door.lotteryIndex} * static_cast<int64_t>(LotteryAccount::kSize);
-  const auto ticketBytes = Encode(credited);
-  const auto accountBytes = Encode(account);
-  IntentRecord credit{IntentKind::kPrizeCredit, CountedString<35>(door.session.callerName), 0, {}};
-  credit.writes.push_back({IntentFile::kTickets, false, ticketPlace,
-                           BytesAt(IntentFile::kTickets, ticketPlace, TicketRecord::kSize),
-                           {ticketBytes.begin(), ticketBytes.end()}});
-  credit.writes.push_back({IntentFile::kLotteryAccounts, false, accountPlace,
-                           BytesAt(IntentFile::kLotteryAccounts, accountPlace, LotteryAccount::kSize),
-                           {accountBytes.begin(), accountBytes.end()}});
-  MakeChange(door.platform, credit, nullptr);
-  door.ticket = credited;
-  door.lottery = account;
-  door.lotterySeen = account;
-  ShowWinner(door, prize);
-}
-
 // Shows the result of the caller's ticket held in door.ticket; returns the lines it took.
 uint8_t ShowResult(Door& door, RecordFile& tickets, int64_t index) {
   const Prize prize = PrizeOf(door, door.ticket);
@@ -108,14 +67,14 @@ uint8_t ShowResult(Door& door, RecordFile& tickets, int64_t index) {
       return 1;
     case TicketState::Losing:
       SendLine(door, "\x1b[31;1m  Losing Ticket.\x1b[0m");
-      door.ticket.state = static_cast<uint8_t>(TicketState::LosingSeen);
-      Rewrite(tickets, index, door.ticket);
+      MarkLosingSeen(tickets, index, door.ticket);
       return 1;
     case TicketState::LosingSeen:
       SendLine(door, "\x1b[31;1m  Losing Ticket.\x1b[0m");
       return 1;
     case TicketState::Winning:
-      CreditPrize(door, index, prize);
+      CreditPrize(door.platform, door.session.callerName, HeldLottery(door), door.ticket, index, prize);
+      ShowWinner(door, prize);
       return 2;
     case TicketState::WinningCredited:
       ShowWinner(door, prize);
@@ -158,15 +117,11 @@ bool ShowPage(Door& door, ReviewPlace& place) {
   place.started = true;
   place.file = file;
 
-  const int64_t count = tickets.recordCount();
   ReadBuffer buffer(kTicketsPerBlock * TicketRecord::kSize);
   const std::span<uint8_t> block = buffer.bytes();
   uint8_t lines = 0;
-  for (int64_t first = place.next; first < count;) {
-    const auto wanted = static_cast<std::size_t>(std::min<int64_t>(count - first, kTicketsPerBlock));
-    tickets.seek(first);
-    const std::size_t records = tickets.readSome(block.first(wanted * TicketRecord::kSize));
-    if (records == 0) break;
+  bool full = false;
+  const auto showOwn = [&](int64_t first, std::size_t records) {
     for (std::size_t i = 0; i < records; ++i) {
       const auto bytes = std::span<const uint8_t>(block).subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
       if (!TicketOwnedBy(bytes, door.session.callerName)) continue;
@@ -180,15 +135,16 @@ bool ShowPage(Door& door, ReviewPlace& place) {
       lines = static_cast<uint8_t>(lines + ShowResult(door, tickets, index));
       if (lines > kLinesPerPage) {
         place.next = index + 1;
-        tickets.close();
-        return true;
+        full = true;
+        return false;
       }
     }
-    first += static_cast<int64_t>(records);
-  }
-  place.next = count;
+    return true;
+  };
+  const int64_t count = ForEachTicketBlock(tickets, block, showOwn, place.next, ShortTickets::kEnd);
+  if (!full) place.next = count;
   tickets.close();
-  return false;
+  return full;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "screens/transfer_winnings.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,12 +9,8 @@
 #include "caller/key_wait.h"
 #include "caller/status_line.h"
 #include "data/bank_files.h"
-#include "data/byte_order.h"
-#include "data/game_lock.h"
-#include "data/intent_record.h"
-#include "data/lottery_files.h"
-#include "data/node_store.h"
 #include "data/record_file.h"
+#include "data/winnings_transfer.h"
 #include "door.h"
 #include "screens/caller_lock_talk.h"
 #include "util/number_text.h"
@@ -23,7 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kLimitTableSize = 100;
 constexpr int16_t kAnswerLength = 5;
 
 struct Limits {
@@ -36,46 +30,16 @@ struct Unit {
   const char* prompt;
   const char* refusal;
   const char* success;
-  const char* bankbookUnit;
-  int32_t LotteryAccount::*lotteryBalance;
-  int32_t (BankAccountRecord::*bankBalance)() const;
-  void (BankAccountRecord::*setBankBalance)(int32_t);
+  WinningsUnit unit;
 };
 
 const Unit kMinutes{"\x1b[0m\x1b[36mEnter the number of minutes that you want to transfer: \x1b[31;1m",
                     "\x1b[33;1mYou may not transfer that much time.  No time has been transferred.",
-                    "\x1b[31;1mTime has been transferred.",
-                    " minute(s).",
-                    &LotteryAccount::timeBalance,
-                    &BankAccountRecord::timeBalance,
-                    &BankAccountRecord::setTimeBalance};
+                    "\x1b[31;1mTime has been transferred.", WinningsUnit::kMinutes};
 
 const Unit kKbytes{"\x1b[0m\x1b[36mEnter the number of KBytes that you want to transfer: \x1b[31;1m",
                    "\x1b[33;1mYou may not transfer that many KBytes.  No KBytes have been transferred.",
-                   "\x1b[31;1mKBytes have been transferred.",
-                   " KByte(s).",
-                   &LotteryAccount::kbBalance,
-                   &BankAccountRecord::kbBalance,
-                   &BankAccountRecord::setKbBalance};
-
-// The first missing bank file, tested in the order the bank door's files are needed.
-std::optional<std::string> MissingBankFile() {
-  for (const char* name : {kBankLimitsFile, kBankConfigFile, kBankAccountsFile}) {
-    if (!FileExists(name)) return name;
-  }
-  return std::nullopt;
-}
-
-std::vector<BankLimitRecord> ReadLimitTable(RecordFile& limits) {
-  const auto count = static_cast<std::size_t>(std::min<int64_t>(limits.recordCount(), kLimitTableSize));
-  std::vector<BankLimitRecord> table;
-  for (std::size_t n = 0; n < count; ++n) {
-    std::array<uint8_t, BankLimitRecord::kSize> bytes{};
-    limits.read(bytes);
-    table.push_back(DecodeBankLimit(bytes));
-  }
-  return table;
-}
+                   "\x1b[31;1mKBytes have been transferred.", WinningsUnit::kKbytes};
 
 // The first listing of the caller's level, else the first record. An empty DEPOSIT.SEC
 // gives limits of 0, so the account counts as full.
@@ -104,76 +68,9 @@ void ShowBalances(Door& door, const Limits& limits) {
   SendLine(door, "");
 }
 
-// Room left in the bank, no more than the lottery holds, never below 0. The room is
-// counted in 64 bits: a maximum of 2147483647 less a negative balance is no full account.
-int32_t Transferable(int32_t maximum, int32_t bankBalance, int32_t lotteryBalance) {
-  int64_t amount = int64_t{maximum} - bankBalance;
-  if (amount > lotteryBalance) amount = lotteryBalance;
-  if (amount < 0) amount = 0;
-  return static_cast<int32_t>(amount);
-}
-
 std::string OfferLine(int32_t amount, const char* unit) {
   return "\x1b[0m\x1b[36mYou may transfer up to \x1b[31;1m" + DecimalText(amount) + "\x1b[0m\x1b[36m " + unit +
          " to your DADADadur account.";
-}
-
-void WriteBankRecord(Door& door, RecordFile& accounts) {
-  accounts.writeAt(door.bankIndex, Encode(door.bank));
-  door.bankSeen = door.bank;
-}
-
-// Both records of the caller read again under the locks, in case another session of his
-// changed them since this dialog showed them.
-void RefreshAccounts(Door& door) {
-  RefreshLotteryAccount(door.lottery, door.lotterySeen, door.lotteryIndex);
-  RefreshBankAccount(door.bank, door.bankSeen, door.bankIndex);
-}
-
-// One move is one critical section and one change (data/intent_record.h): the lottery
-// debit (its commit), the bank credit, the bankbook entry, so bank, lottery and bankbook
-// agree wherever the run stops. False, with nothing written, when the records read again
-// no longer allow the amount (another session of the caller moved his winnings meanwhile).
-bool MoveAmount(Door& door, const Unit& unit, int32_t amount, int32_t maximum) {
-  const LockTalk talk = CallerLockTalk(door);
-  GameLock lock(door.platform, talk);
-  BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
-  RefreshAccounts(door);
-  door.lotterySeen = door.lottery;
-  door.bankSeen = door.bank;
-  BankAccountRecord bank = door.bank;
-  LotteryAccount lottery = door.lottery;
-  int32_t& lotteryBalance = lottery.*unit.lotteryBalance;
-  if (amount > Transferable(maximum, (bank.*unit.bankBalance)(), lotteryBalance)) return false;
-  SendLine(door, unit.success);
-  (bank.*unit.setBankBalance)(Wrap32(int64_t{(bank.*unit.bankBalance)()} + amount));
-  lotteryBalance = Wrap32(int64_t{lotteryBalance} - amount);
-
-  CreateBankbookIfMissing();
-  const int64_t lotteryPlace = int64_t{door.lotteryIndex} * static_cast<int64_t>(LotteryAccount::kSize);
-  const int64_t bankPlace = int64_t{door.bankIndex} * static_cast<int64_t>(BankAccountRecord::kSize);
-  RecordFile bankbook = RecordFile::Open(kBankbookFile, BankbookEntry::kSize);
-  const int64_t bankbookPlace = bankbook.recordCount() * static_cast<int64_t>(BankbookEntry::kSize);
-  bankbook.close();
-  const auto lotteryBytes = Encode(lottery);
-  const auto bankBytes = Encode(bank);
-  IntentRecord transfer{IntentKind::kTransfer, CountedString<35>(door.session.callerName), 0, {}};
-  transfer.writes.push_back({IntentFile::kLotteryAccounts, false, lotteryPlace,
-                             BytesAt(IntentFile::kLotteryAccounts, lotteryPlace, LotteryAccount::kSize),
-                             {lotteryBytes.begin(), lotteryBytes.end()}});
-  transfer.writes.push_back({IntentFile::kBankAccounts, false, bankPlace,
-                             BytesAt(IntentFile::kBankAccounts, bankPlace, BankAccountRecord::kSize),
-                             {bankBytes.begin(), bankBytes.end()}});
-  transfer.writes.push_back(
-      {IntentFile::kBankbook, true, bankbookPlace, {},
-       BankbookEntries(door.platform.clock, bank, door.session.callerName,
-                       "DAZIZevude Lottery Games - Transfer In " + DecimalText(amount) + unit.bankbookUnit)});
-  MakeChange(door.platform, transfer, nullptr);
-  door.bank = bank;
-  door.bankSeen = bank;
-  door.lottery = lottery;
-  door.lotterySeen = lottery;
-  return true;
 }
 
 void AskAndMove(Door& door, const Unit& unit, int32_t transferable, int32_t maximum) {
@@ -183,21 +80,12 @@ void AskAndMove(Door& door, const Unit& unit, int32_t transferable, int32_t maxi
     SendLine(door, unit.refusal);
     PressEnter(door);
   } else if (amount > 0) {
-    if (!MoveAmount(door, unit, amount, maximum)) SendLine(door, unit.refusal);
+    const auto tellMoved = [&] { SendLine(door, unit.success); };
+    if (!MoveWinnings(door.platform, CallerLockTalk(door), door.session.callerName, HeldBank(door), HeldLottery(door),
+                      unit.unit, amount, maximum, tellMoved))
+      SendLine(door, unit.refusal);
     PressEnter(door);
   }
-}
-
-// The closing write of both records, as the dialog ends. Every move already wrote its
-// change; this rewrite keeps what another session of the caller wrote since.
-void SaveAccounts(Door& door, RecordFile& accounts) {
-  const LockTalk talk = CallerLockTalk(door);
-  GameLock lock(door.platform, talk);
-  BankRecordLock bankRecord(door.platform, door.bankIndex, talk);
-  RefreshAccounts(door);
-  WriteBankRecord(door, accounts);
-  SaveLotteryAccount(door.lottery, door.lotteryIndex);
-  door.lotterySeen = door.lottery;
 }
 
 }  // namespace
@@ -218,19 +106,9 @@ void TransferWinnings(Door& door) {
     return;
   }
 
-  RecordFile bankConfig = RecordFile::OpenForReading(kBankConfigFile, kBankConfigSize);
-  RecordFile bankLimits = RecordFile::OpenForReading(kBankLimitsFile, BankLimitRecord::kSize);
-  RecordFile accounts = RecordFile::Open(kBankAccountsFile, BankAccountRecord::kSize);
-  bankConfig.seek(0);
-  bankLimits.seek(0);
-  accounts.seek(door.bankIndex);
-  std::array<uint8_t, kBankConfigSize> unusedConfig{};
-  bankConfig.read(unusedConfig);  // must be there; nothing in it is used
-  const std::vector<BankLimitRecord> table = ReadLimitTable(bankLimits);
-  bankConfig.close();
-  bankLimits.close();
-
-  const Limits limits = ChooseLimits(table, door.session.securityLevel);
+  BankForTransfer bankFiles = OpenBankForTransfer(door.bankIndex);
+  RecordFile& accounts = bankFiles.accounts;
+  const Limits limits = ChooseLimits(bankFiles.limits, door.session.securityLevel);
   ShowBalances(door, limits);
   const int32_t minutes = Transferable(limits.maxTime, door.bank.timeBalance(), door.lottery.timeBalance);
   const int32_t kbytes = Transferable(limits.maxKb, door.bank.kbBalance(), door.lottery.kbBalance);
@@ -247,6 +125,6 @@ void TransferWinnings(Door& door) {
   if (minutes > 0) AskAndMove(door, kMinutes, minutes, limits.maxTime);
   if (kbytes > 0) AskAndMove(door, kKbytes, kbytes, limits.maxKb);
 
-  SaveAccounts(door, accounts);
+  SaveBothAccounts(door.platform, CallerLockTalk(door), HeldBank(door), HeldLottery(door), accounts);
   accounts.close();
 }

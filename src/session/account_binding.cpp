@@ -11,7 +11,7 @@
 #include "data/bank_files.h"
 #include "data/door_log.h"
 #include "data/game_lock.h"
-#include "data/lottery_files.h"
+#include "data/door_files.h"
 #include "data/record_file.h"
 #include "door.h"
 #include "screens/caller_lock_talk.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bbs/drop_file.h"
-#include "data/lottery_files.h"
+#include "data/door_files.h"
 #include "machine/program_end.h"
 #include "util/text.h"
 

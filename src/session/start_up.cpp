@@ -4,11 +4,13 @@
 #include <string>
 
 #include "config/configure_games.h"
+#include "data/config_store.h"
+#include "data/counters_store.h"
+#include "data/door_files.h"
 #include "data/door_log.h"
 #include "data/game_lock.h"
-#include "data/lottery_files.h"
 #include "data/lottery_records.h"
-#include "data/node_store.h"
+#include "data/ticket_store.h"
 #include "door.h"
 #include "draw/process_draws.h"
 #include "machine/program_end.h"

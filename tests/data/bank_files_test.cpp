@@ -109,7 +109,7 @@ TEST(SaveBankAccountTest, ChangesOnlyTheBalances) {
       DecodeBankAccount(std::span<const uint8_t, 151>(file.data() + 151, 151));
   account.setTimeBalance(77);
   account.setKbBalance(-1);
-  SaveBankAccount(account, 1);
+  kBankAccounts.save(account, 1);
 
   const uint8_t balances[] = {0x4D, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
   std::copy(std::begin(balances), std::end(balances), file.begin() + 151 + 40);
@@ -118,7 +118,7 @@ TEST(SaveBankAccountTest, ChangesOnlyTheBalances) {
 
 TEST(SaveBankAccountTest, AMissingFileEndsTheRun) {
   TemporaryDirectory directory;
-  EXPECT_EQ(RunTimeErrorOf([] { SaveBankAccount(BankAccountRecord{}, 0); }).code, 2);
+  EXPECT_EQ(RunTimeErrorOf([] { kBankAccounts.save(BankAccountRecord{}, 0); }).code, 2);
   EXPECT_FALSE(PathExists("DEPOSIT.DAT"));
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "data/bank_files.h"
-#include "data/lottery_files.h"
+#include "data/ticket_store.h"
 #include "data/winners_log.h"
 #include "fakes/fake_platform.h"
 #include "fakes/faulty_directory.h"
@@ -49,8 +49,7 @@ TEST(WholeAppends, FullDiskLeavesNoFragment) {
     ticket.timeAmount = 10;
     ticket.kbAmount = 100;
     ticket.numbers = "123";
-    RaffleCounters counters{0, 0, 1000, 1000};
-    AppendTicket(ticket, counters);
+    AppendTicket(ticket);
   };
   const auto addEntry = [](FakeClock& clock) {
     AddBankbookEntry(clock, BankAccountOf("Test Caller", 25, 300), "Test Caller", "Transfer In 5 minute(s).");

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "data/counters_store.h"
+#include "data/door_files.h"
 #include "data/door_log.h"
-#include "data/lottery_files.h"
+#include "data/ticket_store.h"
 #include "draw/night_record.h"
 #include "draw/process_draws.h"
 #include "draw_fixture.h"
@@ -255,7 +257,9 @@ TEST(NightStoppedThenSold, LaterTicketWaits) {
   late.state = 1;
   late.kind = 1;
   late.numbers = "123";
-  AppendTicket(late, counters);
+  NumberTicket(late, counters);
+  SaveCounters(counters);
+  AppendTicket(late);
 
   const DrawnRun rerun = DrawOn(7, {});
   ASSERT_FALSE(rerun.crashed);
@@ -279,12 +283,16 @@ TEST(NightDrawnOnce, SecondRunChangesNothing) {
   pick3.state = 1;
   pick3.kind = 1;
   pick3.numbers = "123";
-  AppendTicket(pick3, counters);
+  NumberTicket(pick3, counters);
+  SaveCounters(counters);
+  AppendTicket(pick3);
   TicketRecord raffle;
   raffle.owner = "Later";
   raffle.state = 1;
   raffle.kind = 6;
-  AppendTicket(raffle, counters);
+  NumberTicket(raffle, counters);
+  SaveCounters(counters);
+  AppendTicket(raffle);
   const Files before = NodeFiles();
 
   const DrawnRun second = DrawOn(7, {});

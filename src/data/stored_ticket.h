@@ -1,6 +1,6 @@
 #pragma once
 // A TICKETS.DAT record read where it lies in a block, and a ticket settled there, so the
-// draw run decodes nothing it only shows.
+// draw decodes nothing it only shows and the review decodes only the caller's own tickets.
 
 #include <algorithm>
 #include <cstddef>
@@ -10,7 +10,6 @@
 
 #include "data/byte_order.h"
 #include "data/lottery_records.h"
-#include "draw/ticket_blocks.h"
 
 inline constexpr std::size_t kTicketOwnerOffset = ticket_field::kOwner;
 inline constexpr std::size_t kTicketOwnerCapacity = 35;
@@ -53,3 +52,9 @@ inline void SettleInPlace(std::span<uint8_t, TicketRecord::kSize> bytes, TicketS
   normalize(kTicketNumbersOffset, kTicketNumbersCapacity);
   bytes[kTicketStateOffset] = static_cast<uint8_t>(state);
 }
+
+// The owner test on a ticket's stored bytes: the stored name (as owner() reads it) without
+// leading and trailing blanks, equal to `name` byte for byte. Names are code page 437, so
+// bytes from 0x80 up compare as the bytes they are. The same rule as
+// Trim(DecodeTicket(bytes).owner) == name.
+bool TicketOwnedBy(std::span<const uint8_t, TicketRecord::kSize> bytes, std::string_view name);

@@ -1,7 +1,7 @@
 // A ticket read and settled where it lies must agree with the record codec byte for byte,
 // damaged length bytes and junk in the unused bytes included.
 
-#include "draw/stored_ticket.h"
+#include "data/stored_ticket.h"
 
 #include <gtest/gtest.h>
 

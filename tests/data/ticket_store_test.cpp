@@ -1,9 +1,10 @@
-#include "data/lottery_files.h"
+#include "data/ticket_store.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "data/counters_store.h"
 #include "fakes/fake_platform.h"
 #include "fakes/faulty_directory.h"
 #include "fakes/record_bytes.h"
@@ -33,6 +34,14 @@ std::vector<uint8_t> TicketBytes(uint8_t kind, int32_t raffleNumber, std::string
       .text(51, numbers);
 }
 
+// A ticket stored as a sale stores it, in the order a sale writes: numbered, the counters
+// saved, then the ticket appended.
+void NumberAndAppend(TicketRecord& ticket, RaffleCounters& counters) {
+  NumberTicket(ticket, counters);
+  SaveCounters(counters);
+  AppendTicket(ticket);
+}
+
 class AppendTicketTest : public testing::Test {
  protected:
   AppendTicketTest() {
@@ -48,9 +57,9 @@ TEST_F(AppendTicketTest, RaffleNumbersFrom1000) {
   TicketRecord first = NewTicket(GameKind::WeeklyRaffle);
   TicketRecord second = NewTicket(GameKind::WeeklyRaffle);
   TicketRecord monthly = NewTicket(GameKind::MonthlyRaffle);
-  AppendTicket(first, counters);
-  AppendTicket(second, counters);
-  AppendTicket(monthly, counters);
+  NumberAndAppend(first, counters);
+  NumberAndAppend(second, counters);
+  NumberAndAppend(monthly, counters);
 
   EXPECT_EQ(first.raffleNumber, 1000);
   EXPECT_EQ(second.raffleNumber, 1001);
@@ -65,7 +74,7 @@ TEST_F(AppendTicketTest, RaffleNumbersFrom1000) {
 TEST_F(AppendTicketTest, ResetStartsAgainAt1000) {
   counters = RaffleCounters{0, 4, 1000, 1004};
   TicketRecord ticket = NewTicket(GameKind::WeeklyRaffle);
-  AppendTicket(ticket, counters);
+  NumberAndAppend(ticket, counters);
   EXPECT_EQ(ticket.raffleNumber, 1000);
   EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CounterBytes(1, 4, 1001, 1004));
 }
@@ -79,7 +88,7 @@ TEST_F(AppendTicketTest, CountersFromMemory) {
                               GameKind::WeeklySuperJackpot, GameKind::MonthlySuperJackpot}) {
     WriteFileBytes("GAMEDATA.DAT", CounterBytes(9, 9, 1009, 1009));
     TicketRecord ticket = NewTicket(kind, "123");
-    AppendTicket(ticket, counters);
+    NumberAndAppend(ticket, counters);
     EXPECT_EQ(ticket.raffleNumber, 0);
     EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), CounterBytes(3, 5, 1003, 1005)) << "kind " << int(kind);
   }
@@ -89,7 +98,7 @@ TEST_F(AppendTicketTest, CountersFromMemory) {
 TEST_F(AppendTicketTest, CreatesAMissingFile) {
   std::remove(InTestDirectory("TICKETS.DAT").c_str());
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "907");
-  AppendTicket(ticket, counters);
+  AppendTicket(ticket);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), TicketBytes(1, 0, "907"));
 }
 
@@ -97,7 +106,7 @@ TEST_F(AppendTicketTest, AppendsOverAPartialRecord) {
   const std::vector<uint8_t> kept = TicketBytes(2, 0, "111");
   WriteFileBytes("TICKETS.DAT", Cat({kept, std::vector<uint8_t>(20, 0xEE)}));
   TicketRecord ticket = NewTicket(GameKind::WeeklySuperJackpot, "12345");
-  AppendTicket(ticket, counters);
+  AppendTicket(ticket);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({kept, TicketBytes(4, 0, "12345")}));
 }
 
@@ -105,7 +114,7 @@ TEST_F(AppendTicketTest, AppendsOverAPartialRecord) {
 TEST_F(AppendTicketTest, NoCountersNoTicket) {
   std::remove(InTestDirectory("GAMEDATA.DAT").c_str());
   TicketRecord ticket = NewTicket(GameKind::DailyPick3, "123");
-  EXPECT_EQ(RunTimeErrorOf([&] { AppendTicket(ticket, counters); }).code, 2);
+  EXPECT_EQ(RunTimeErrorOf([&] { NumberAndAppend(ticket, counters); }).code, 2);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), std::vector<uint8_t>{});
   EXPECT_FALSE(PathExists("gamedata.dat") || PathExists("GAMEDATA.DAT"));
 }
@@ -126,7 +135,7 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
     faults.failAfter(step);
     bool finished = true;
     try {
-      AppendTicket(ticket, memory);
+      NumberAndAppend(ticket, memory);
     } catch (const RunTimeError& error) {
       finished = false;
       EXPECT_EQ(error.code, 101);
@@ -145,33 +154,6 @@ TEST_F(AppendTicketTest, CountersBeforeTicket) {
     }
   }
   EXPECT_TRUE(stoppedBetweenTheWrites);
-}
-
-TEST(SaveLotteryAccountTest, RewritesOnlyItsRecord) {
-  TemporaryDirectory directory;
-  const std::vector<uint8_t> first = RecordBytes(60).text(0, "Alice").int32(36, 7);
-  const std::vector<uint8_t> third = RecordBytes(60).text(0, "Carol").int32(56, -3);
-  WriteFileBytes("USERDATA.DAT", Cat({first, RecordBytes(60).text(0, "Bob"), third}));
-
-  LotteryAccount bob;
-  bob.name = "Bob";
-  bob.timeSpent = 1;
-  bob.timeWon = 2;
-  bob.kbSpent = 3;
-  bob.kbWon = 4;
-  bob.timeBalance = 5;
-  bob.kbBalance = -6;
-  SaveLotteryAccount(bob, 1);
-
-  const std::vector<uint8_t> saved =
-      RecordBytes(60).text(0, "Bob").int32(36, 1).int32(40, 2).int32(44, 3).int32(48, 4).int32(52, 5).int32(56, -6);
-  EXPECT_EQ(ReadFileBytes("USERDATA.DAT"), Cat({first, saved, third}));
-}
-
-TEST(SaveLotteryAccountTest, AMissingFileEndsTheRun) {
-  TemporaryDirectory directory;
-  EXPECT_EQ(RunTimeErrorOf([] { SaveLotteryAccount(LotteryAccount{}, 0); }).code, 2);
-  EXPECT_FALSE(PathExists("USERDATA.DAT"));
 }
 
 }  // namespace
