@@ -10,6 +10,7 @@
 #include "data/byte_order.h"
 #include "data/door_log.h"
 #include "data/door_files.h"
+#include "data/lottery_records.h"
 #include "data/record_file.h"
 #include "host/file_system.h"
 #include "machine/program_end.h"
@@ -113,10 +114,30 @@ Placed PlacedOf(const PlannedWrite& write) {
   return Placed::kChangedSince;
 }
 
-// A file's bytes through a descriptor kept from one change to the next, its name checked
-// once in each hold of the game lock, so a change under the lock resolves no names.
-RecordFile& KeptBytes(std::string_view dosName, RecordFile::Missing missing = RecordFile::Missing::kFails) {
-  return RecordFile::Kept(dosName, 1, missing);
+std::size_t RecordSizeOf(IntentFile file) {
+  switch (file) {
+    case IntentFile::kTickets:
+      return TicketRecord::kSize;
+    case IntentFile::kCounters:
+      return RaffleCounters::kSize;
+    case IntentFile::kLotteryAccounts:
+      return LotteryAccount::kSize;
+    case IntentFile::kBankAccounts:
+      return BankAccountRecord::kSize;
+    case IntentFile::kBankbook:
+      return BankbookEntry::kSize;
+  }
+  return 1;
+}
+
+// A changed file through the descriptor its store keeps (same name, same record size), so
+// a change under the game lock resolves no names and checks each file once in a hold.
+RecordFile* KeptIfThere(IntentFile file) { return RecordFile::KeptIfThere(NameOf(file), RecordSizeOf(file)); }
+RecordFile& Kept(IntentFile file) { return RecordFile::Kept(NameOf(file), RecordSizeOf(file)); }
+
+// The change record itself, read and written in bytes.
+RecordFile& KeptRecord(RecordFile::Missing missing = RecordFile::Missing::kFails) {
+  return RecordFile::Kept(kIntentFile, 1, missing);
 }
 
 // The bank door keeps out of a record only while a program holds its fcntl lock; `talk`
@@ -127,25 +148,18 @@ void WriteBytes(Platform& platform, const LockTalk* talk, IntentFile file, int64
   if (file == IntentFile::kBankAccounts && talk != nullptr) {
     bankRecord.emplace(platform, static_cast<int32_t>(offset / static_cast<int64_t>(BankAccountRecord::kSize)), *talk);
   }
-  if (!append) {
-    KeptBytes(NameOf(file)).writeAt(offset, bytes);
-    return;
+  if (append) {
+    Kept(file).appendBytesAt(offset, bytes);  // at the planned place, whole or not at all
+  } else {
+    Kept(file).writeBytesAt(offset, bytes);
   }
-  // At the planned place, whole or not at all, over a cut record there.
-  DosFile target(NameOf(file), DosFile::Mode::kOpenExisting);
-  target.append(offset, bytes);
-  target.close();
 }
 
 // A made append found again at its planned place; one not made goes at the end of the
 // file's whole records now, in case another program appended meanwhile.
 int64_t AppendPlace(const PlannedWrite& write) {
   if (write.file != IntentFile::kBankbook) return write.offset;
-  DosFile target(NameOf(write.file), DosFile::Mode::kOpenExisting);
-  const int64_t size = target.size();
-  target.close();
-  constexpr auto kEntry = static_cast<int64_t>(BankbookEntry::kSize);
-  return size / kEntry * kEntry;
+  return Kept(write.file).recordCount() * static_cast<int64_t>(BankbookEntry::kSize);
 }
 
 void Note(const IntentRecord& intent, const std::string& what) {
@@ -182,10 +196,8 @@ bool Resolve(Platform& platform, const LockTalk* talk, const IntentRecord& inten
 
 // The record file stays from one change to the next, emptied, so that a change creates and
 // removes no file under the game lock.
-void ClearIntent() { KeptBytes(kIntentFile).truncate(0); }
+void ClearIntent() { KeptRecord().truncate(0); }
 
-// Found by its own name once made, so the look costs no directory scan after the first change.
-bool IntentFileThere() { return FileExists(kIntentFile); }
 
 }  // namespace
 
@@ -242,11 +254,10 @@ std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes) {
 }
 
 std::vector<uint8_t> BytesAt(IntentFile file, int64_t offset, std::size_t size) {
-  if (!FileExists(NameOf(file))) return {};
-  RecordFile& source = KeptBytes(NameOf(file));
+  RecordFile* source = KeptIfThere(file);
+  if (source == nullptr) return {};
   std::vector<uint8_t> bytes(size);
-  source.seek(offset);
-  bytes.resize(source.readSome(bytes));
+  bytes.resize(source->readBytesAt(offset, bytes));
   return bytes;
 }
 
@@ -254,7 +265,7 @@ void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* f
   // A record cut short (the disk had no room) is dropped by the next run as a change never
   // begun: nothing of the change is written before the whole record is.
   try {
-    KeptBytes(kIntentFile, RecordFile::Missing::kCreate).writeAt(0, Encode(intent));
+    KeptRecord(RecordFile::Missing::kCreate).writeAt(0, Encode(intent));
   } catch (const RunTimeError&) {
     if (IsRegularFile(kIntentFile)) ClearIntent();
     throw;
@@ -274,17 +285,15 @@ void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* f
 }
 
 void ResolveLeftoverChange(Platform& platform, const LockTalk& talk) {
-  if (!IntentFileThere()) return;
-  RecordFile& record = KeptBytes(kIntentFile);
+  RecordFile* record = RecordFile::KeptIfThere(kIntentFile, 1);
+  if (record == nullptr) return;
   // A record of a few writes fits the first read; a longer one is read whole.
   std::vector<uint8_t> bytes(4096);
-  record.seek(0);
-  bytes.resize(record.readSome(bytes));
+  bytes.resize(record->readBytesAt(0, bytes));
   if (bytes.empty()) return;
   if (bytes.size() == 4096) {
-    bytes.resize(static_cast<std::size_t>(std::min<int64_t>(record.byteLength(), int64_t{1} << 20)));
-    record.seek(0);
-    bytes.resize(record.readSome(bytes));
+    bytes.resize(static_cast<std::size_t>(std::min<int64_t>(record->byteLength(), int64_t{1} << 20)));
+    bytes.resize(record->readBytesAt(0, bytes));
   }
   const std::optional<IntentRecord> intent = DecodeIntent(bytes);
   if (!intent) {

@@ -34,7 +34,8 @@ struct KeptFile {
 uint64_t lastHold = 0;
 uint64_t currentHold = 0;
 
-// The few files a session keeps: GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, DEPOSIT.DAT.
+// The few files a session keeps: GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, DEPOSIT.DAT,
+// BANKBOOK.DAT and the change record.
 std::vector<std::unique_ptr<KeptFile>>& KeptFiles() {
   static std::vector<std::unique_ptr<KeptFile>> files;
   return files;
@@ -42,21 +43,37 @@ std::vector<std::unique_ptr<KeptFile>>& KeptFiles() {
 
 }  // namespace
 
-RecordFile& RecordFile::Kept(std::string_view dosName, std::size_t recordSize, Missing missing) {
+namespace {
+
+// The kept file of that name and record size, still the one the name leads to; null when
+// none is kept or the name now leads elsewhere (the stale one is closed).
+RecordFile* StillKept(std::string_view dosName, std::size_t recordSize) {
   auto& files = KeptFiles();
   auto found = std::find_if(files.begin(), files.end(), [&](const auto& kept) {
     return kept->dosName == dosName && kept->file.recordSize() == recordSize;
   });
-  if (found != files.end()) {
-    KeptFile& kept = **found;
-    if (currentHold != 0 && kept.checkedInHold == currentHold) return kept.file;
-    // One stat: the name still leads to the descriptor's file.
-    if (PathIdentity(kept.path) == kept.identity) {
-      kept.checkedInHold = currentHold;
-      return kept.file;
-    }
-    files.erase(found);  // closes the old descriptor
+  if (found == files.end()) return nullptr;
+  KeptFile& kept = **found;
+  if (currentHold != 0 && kept.checkedInHold == currentHold) return &kept.file;
+  // One stat: the name still leads to the descriptor's file.
+  if (PathIdentity(kept.path) == kept.identity) {
+    kept.checkedInHold = currentHold;
+    return &kept.file;
   }
+  files.erase(found);  // closes the old descriptor
+  return nullptr;
+}
+
+}  // namespace
+
+RecordFile* RecordFile::KeptIfThere(std::string_view dosName, std::size_t recordSize) {
+  if (RecordFile* kept = StillKept(dosName, recordSize)) return kept;
+  return IsRegularFile(dosName) ? &Kept(dosName, recordSize) : nullptr;
+}
+
+RecordFile& RecordFile::Kept(std::string_view dosName, std::size_t recordSize, Missing missing) {
+  if (RecordFile* kept = StillKept(dosName, recordSize)) return *kept;
+  auto& files = KeptFiles();
   if (missing == Missing::kCreate && !IsRegularFile(dosName)) Create(dosName, recordSize).close();
   RecordFile file = Open(dosName, recordSize);
   const uint64_t identity = file.identity();

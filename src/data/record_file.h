@@ -27,6 +27,9 @@ class RecordFile {
   // Missing::kCreate: a missing file is created empty first.
   enum class Missing { kFails, kCreate };
   static RecordFile& Kept(std::string_view dosName, std::size_t recordSize, Missing missing = Missing::kFails);
+  // As Kept, but null where no file is there: a look that costs nothing more than Kept's
+  // own check once the file is kept.
+  static RecordFile* KeptIfThere(std::string_view dosName, std::size_t recordSize);
   // No other node renames a node file while this one holds the game lock, so a kept file
   // checked once in a hold is not checked again before the hold ends: the lock's holder
   // says when it takes (true) and lets go of (false) the lock. A hold that itself renames
@@ -54,6 +57,11 @@ class RecordFile {
   // position moves past them.
   int64_t append(std::span<const uint8_t> records);
   void truncate(int64_t records);  // cuts the file to that many records
+  // At a byte offset, for a change's planned writes (data/intent_record.h): as DosFile's
+  // readAt, writeAt and append.
+  std::size_t readBytesAt(int64_t offset, std::span<uint8_t> bytes) { return file_.readAt(offset, bytes); }
+  void writeBytesAt(int64_t offset, std::span<const uint8_t> bytes) { file_.writeAt(offset, bytes); }
+  void appendBytesAt(int64_t offset, std::span<const uint8_t> bytes) { file_.append(offset, bytes); }
   void sync();
   void syncWhileWriting() { file_.syncWhileWriting(); }  // see DosFile
   void close();

@@ -40,8 +40,7 @@ bool RecordSale(Platform& platform, const LockTalk& talk, std::string_view calle
     Reread(heldBank);
     if (!CanAfford(heldBank.held, heldTicket)) return false;
     Reread(heldLottery);
-    if (FileExists(kCountersFile)) heldCounters = LoadCounters();
-    CreateTicketsFileIfMissing();
+    if (RecordFile::KeptIfThere(kCountersFile, RaffleCounters::kSize) != nullptr) heldCounters = LoadCounters();
     bank = heldBank.held;
     lottery = heldLottery.held;
     counters = heldCounters;
@@ -51,9 +50,8 @@ bool RecordSale(Platform& platform, const LockTalk& talk, std::string_view calle
     lottery.timeSpent = Wrap32(int64_t{lottery.timeSpent} + ticket.timeAmount);
     lottery.kbSpent = Wrap32(int64_t{lottery.kbSpent} + ticket.kbAmount);
 
-    RecordFile tickets = RecordFile::Open(kTicketsFile, TicketRecord::kSize);
+    RecordFile& tickets = RecordFile::Kept(kTicketsFile, TicketRecord::kSize, RecordFile::Missing::kCreate);
     const int64_t ticketPlace = tickets.recordCount() * static_cast<int64_t>(TicketRecord::kSize);
-    tickets.close();
     const auto ticketBytes = Encode(ticket);
     IntentRecord sale{IntentKind::kSale, CountedString<35>(callerName), 2, {}};
     sale.writes.push_back(RecordRewrite(IntentFile::kBankAccounts, heldBank.index, Encode(bank)));
