@@ -12,11 +12,18 @@
 struct LockWakeWords {
   std::atomic<uint32_t> released;  // moved on when the range is let go: its first in line tries it
   std::atomic<uint32_t> roomFreed; // moved on when its waiting room is let go: the others try that
+  // This host's waiters queue for the waiting room in the order they came: each draws a
+  // number, and the one whose number is served tries the room. A number's turn is told on
+  // one of `turns`, shared by every fourth number, so a turn wakes few.
+  std::atomic<uint32_t> nextNumber;
+  std::atomic<uint32_t> serving;
+  std::atomic<uint32_t> turns[4];
 };
 
-// The pair for the range that begins at `start`; null where the shared memory cannot be had
+// The words of the range that begins at `start`; null where the shared memory cannot be had
 // (then waiters sleep their whole pause). Ranges of other files (another door directory's
-// game lock) may share a pair: a wake meant for another only costs a try.
+// game lock) may share them: a wake meant for another only costs a try, a number served
+// for another a short wait.
 LockWakeWords* WakeWordsAt(int64_t start);
 
 // Moves the word on and wakes processes of this host waiting on it: at most `count`, since

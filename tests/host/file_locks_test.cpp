@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -153,7 +155,7 @@ class WatchingClock : public FakeClock {
 };
 
 // Between tries a waiter sleeps on a word of this host that the release moves on: the first
-// in line on the range's release, the others on its waiting room. (Tests in other processes
+// in line on the range's release, the others on its waiting room or their turn for it. (Tests in other processes
 // share the words, so only what they cannot change is asserted.)
 TEST_F(FileLocksTest, WaitersSleepOnTheWordsTheirReleaseMoves) {
   LockWakeWords* words = WakeWordsAt(1000);
@@ -166,7 +168,12 @@ TEST_F(FileLocksTest, WaitersSleepOnTheWordsTheirReleaseMoves) {
     WatchingClock behind;
     EXPECT_FALSE(locks.lock(waiter, 1000, 1, LockWait{behind, {20, 40}, {}, {}}));
     ASSERT_FALSE(behind.watched.empty());
-    for (const auto* word : behind.watched) EXPECT_EQ(word, &words->roomFreed);
+    // Its turn to try the room not yet told, a waiter sleeps on its number's turn word.
+    for (const auto* word : behind.watched) {
+      const bool turn = std::find_if(std::begin(words->turns), std::end(words->turns),
+                                     [&](const auto& t) { return &t == word; }) != std::end(words->turns);
+      EXPECT_TRUE(word == &words->roomFreed || turn);
+    }
   }
   WatchingClock first;
   EXPECT_FALSE(locks.lock(waiter, 1000, 1, LockWait{first, {20, 40}, {}, {}}));
