@@ -1,0 +1,69 @@
+#include "host/lock_queue.h"
+
+#include <atomic>
+#include <iterator>
+
+namespace {
+
+bool Reached(uint32_t serving, uint32_t number) { return static_cast<int32_t>(number - serving) <= 0; }
+
+// Each turn word tells every fourth number's turn, so a turn wakes few.
+std::atomic<uint32_t>& TurnOf(LockWakeWords& words, uint32_t number) {
+  return words.turns[number % std::size(words.turns)];
+}
+
+// Serves the number after `number`, unless one further on is served already. Numbers
+// passed over (their waiters gone, or this one came in after the queue stopped) are told
+// too: theirs is reached.
+void ServeAfter(LockWakeWords& words, uint32_t number) {
+  const uint32_t next = number + 1;
+  uint32_t serving = words.serving.load(std::memory_order_acquire);
+  while (!Reached(serving, next)) {
+    if (words.serving.compare_exchange_weak(serving, next, std::memory_order_acq_rel)) {
+      if (next - serving == 1) {
+        WakeWaiters(TurnOf(words, next), INT32_MAX);
+      } else {
+        for (std::atomic<uint32_t>& turn : words.turns) WakeWaiters(turn, INT32_MAX);
+      }
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+LockQueuePlace::LockQueuePlace(LockWakeWords* words, Clock& clock) : words_(words), clock_(clock) {
+  if (words_ == nullptr) return;
+  number_ = words_->nextNumber.fetch_add(1, std::memory_order_acq_rel);
+  lastServing_ = words_->serving.load(std::memory_order_acquire);
+  servedSince_ = clock_.milliseconds();
+}
+
+bool LockQueuePlace::turnCame() {
+  if (words_ == nullptr || !waiting_) return true;
+  const uint32_t serving = words_->serving.load(std::memory_order_acquire);
+  if (serving != lastServing_) {
+    lastServing_ = serving;
+    servedSince_ = clock_.milliseconds();
+  }
+  return Reached(serving, number_) || clock_.milliseconds() - servedSince_ >= kServedTooLong;
+}
+
+void LockQueuePlace::awaitTurn(int milliseconds) {
+  std::atomic<uint32_t>& turn = TurnOf(*words_, number_);
+  const uint32_t seen = turn.load(std::memory_order_acquire);
+  if (turnCame()) return;  // told between the look and the sleep
+  clock_.pauseUnlessMoved(milliseconds, &turn, seen, false);
+}
+
+void LockQueuePlace::serveNext() {
+  if (words_ == nullptr || served_) return;
+  served_ = true;
+  ServeAfter(*words_, number_);
+}
+
+void LockQueuePlace::leave() {
+  if (words_ == nullptr || !waiting_) return;
+  waiting_ = false;
+  if (Reached(words_->serving.load(std::memory_order_acquire), number_)) serveNext();
+}

@@ -1,0 +1,84 @@
+#include "host/lock_queue.h"
+
+#include <gtest/gtest.h>
+
+#include "fakes/fake_platform.h"
+
+namespace {
+
+// Words of this test's own, not the host's shared ones: no other process draws numbers.
+struct Queue {
+  LockWakeWords words{};
+  FakeClock clock;
+};
+
+// Waiters take their turn in the order they came: the second only once the first holds
+// the room and serves it; the third after the second.
+TEST(LockQueue, TurnsComeInTheOrderOfArrival) {
+  Queue q;
+  LockQueuePlace first(&q.words, q.clock);
+  LockQueuePlace second(&q.words, q.clock);
+  LockQueuePlace third(&q.words, q.clock);
+  EXPECT_TRUE(first.turnCame());
+  EXPECT_FALSE(second.turnCame());
+  EXPECT_FALSE(third.turnCame());
+
+  first.serveNext();
+  EXPECT_TRUE(second.turnCame());
+  EXPECT_FALSE(third.turnCame());
+  first.leave();  // served already: nothing more
+  EXPECT_FALSE(third.turnCame());
+
+  second.serveNext();
+  EXPECT_TRUE(third.turnCame());
+}
+
+// A waiter that goes with its turn come (gave up, its caller hung up) serves the next; one
+// that goes before leaves its number, and the queue moves on without it after a while.
+TEST(LockQueue, AWaiterGoneHoldsTheQueueOnlyBriefly) {
+  Queue q;
+  {
+    LockQueuePlace first(&q.words, q.clock);
+    LockQueuePlace second(&q.words, q.clock);
+    LockQueuePlace third(&q.words, q.clock);
+    first.leave();
+    EXPECT_TRUE(second.turnCame());
+    EXPECT_FALSE(third.turnCame());
+  }
+  // The second and third went; the third's number was never reached, so it was not served.
+  LockQueuePlace late(&q.words, q.clock);
+  EXPECT_FALSE(late.turnCame());
+  q.clock.pause(kServedTooLong - 1);
+  EXPECT_FALSE(late.turnCame());
+  q.clock.pause(1);
+  EXPECT_TRUE(late.turnCame());
+  // Having held the room, it serves past every number left behind.
+  LockQueuePlace next(&q.words, q.clock);
+  late.serveNext();
+  EXPECT_TRUE(next.turnCame());
+}
+
+// A wait for the turn ends as soon as the turn is told: here, told before the sleep, it
+// does not sleep at all.
+TEST(LockQueue, ATurnToldIsNotSleptThrough) {
+  Queue q;
+  LockQueuePlace first(&q.words, q.clock);
+  LockQueuePlace second(&q.words, q.clock);
+  first.serveNext();
+  second.awaitTurn(20);
+  EXPECT_TRUE(q.clock.pauses().empty());
+  LockQueuePlace third(&q.words, q.clock);
+  third.awaitTurn(20);
+  EXPECT_EQ(q.clock.pauses(), std::vector<int>{20});
+}
+
+// Without shared words every turn has come: the waiters try the room as they did before.
+TEST(LockQueue, NoWordsNoQueue) {
+  FakeClock clock;
+  LockQueuePlace alone(nullptr, clock);
+  EXPECT_TRUE(alone.turnCame());
+  alone.serveNext();
+  alone.leave();
+}
+
+}  // namespace
