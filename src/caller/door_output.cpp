@@ -8,6 +8,11 @@ namespace {
 
 constexpr char kEscape = 27;
 
+// Not the ANSI grammar of pc_screen/ansi_interpreter.cpp, on purpose. That one is ANSI.SYS
+// drawing whatever reaches the sysop's screen, so any final byte ends a sequence. This one
+// only takes the door's own small vocabulary out of its texts for a caller without ANSI,
+// and has always ended a sequence at these ten letters alone; the bytes such a caller gets
+// depend on it (a sequence ending in 'f' runs on to the next of them).
 bool IsTerminator(char ch) {
   switch (ch) {
     case 'A': case 'B': case 'C': case 'D': case 'H': case 'J': case 'K':

@@ -57,6 +57,9 @@ void AnsiInterpreter::feed(uint8_t byte) {
       } else if (byte == '"') {
         quoted_ = true;
       } else if (byte >= 0x40 && byte <= 0x7E) {
+        // Any final byte ends it, as in ANSI.SYS, because anything may reach this screen.
+        // StripAnsi (caller/door_output.cpp) keeps its own narrower grammar: it filters only
+        // the door's texts, for callers without ANSI, and its bytes must stay as they are.
         state_ = State::kText;
         if (!overlong_) perform(byte);
         return;

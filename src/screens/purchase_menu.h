@@ -1,4 +1,6 @@
 #pragma once
+// The purchase menu: the caller picks a game and a period, then his digits; the sale
+// itself is one transaction in data/ticket_sale.h, so nothing here writes a file.
 
 #include <cstdint>
 
