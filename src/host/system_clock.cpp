@@ -45,11 +45,18 @@ void SystemClock::pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>
   if (word == nullptr) return pause(milliseconds);
   if (flushOutput_) flushOutput_();
   if (milliseconds <= 0) return;
-  // Waking from a sleep takes about as long as a lock the door takes is held.
-  constexpr int kWatches = 200;
-  for (int watch = 0; soon && watch < kWatches; ++watch) {
-    if (word->load(std::memory_order_acquire) != seen) return;
-    sched_yield();
+  // Waking from a sleep takes about as long as a lock the door takes is held: the word is
+  // watched a little while first.
+  constexpr int64_t kWatchMicroseconds = 400;
+  if (soon) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t until = static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000 + kWatchMicroseconds;
+    do {
+      if (word->load(std::memory_order_acquire) != seen) return;
+      sched_yield();
+      clock_gettime(CLOCK_MONOTONIC, &now);
+    } while (static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000 < until);
   }
   // The futex call sleeps only while the word still holds `seen`, so a move between the
   // caller's look and this call is not missed. Its time-out is relative, and a signal or a
