@@ -490,6 +490,9 @@ std::vector<std::string> KilledRunFaults(const std::string& binary, const Today&
   for (int node = 1; node <= kNodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, door.path(), bbs, node));
   std::vector<std::unique_ptr<CallerConnection>> draws;
   std::vector<bool> drawKilled;
+  // A draw run marked to be killed dies a random few milliseconds after it starts, if still
+  // running then: a draw over this node's few tickets lasts about as long.
+  std::vector<std::optional<std::chrono::steady_clock::time_point>> drawKillAt;
   constexpr int kSessionKills = 40;
   constexpr int kDrawKills = 2;
   int sessionKills = 0;
@@ -522,22 +525,32 @@ std::vector<std::string> KilledRunFaults(const std::string& binary, const Today&
       }
       allFinished = allFinished && buyer->finished();
     }
+    bool killPending = false;
     for (std::size_t i = 0; i < draws.size(); ++i) {
       draws[i]->receive(0);
-      if (!drawKilled[i] && draws[i]->lineOpen() && drawKills < kDrawKills && random() % 200 == 0) {
+      if (!drawKillAt[i]) continue;
+      if (!draws[i]->lineOpen()) {
+        drawKillAt[i].reset();  // it finished first
+      } else if (std::chrono::steady_clock::now() >= *drawKillAt[i]) {
         kill(draws[i]->pid(), SIGKILL);
+        drawKillAt[i].reset();
         drawKilled[i] = true;
         ++drawKills;
+      } else {
+        killPending = true;
       }
     }
     // A draw run now and then; the one after a killed run finishes its night.
-    if (drawsStarted < kDrawRuns + kDrawKills && random() % 300 == 0) {
+    if (drawsStarted < kDrawRuns + 2 * kDrawKills && random() % 300 == 0) {
       draws.push_back(std::make_unique<CallerConnection>(bbs.path(), std::vector<std::string>{"--dir", door.path(), "/P"},
                                                          Build(binary)));
       drawKilled.push_back(false);
+      drawKillAt.emplace_back();
+      if (drawKills < kDrawKills && random() % 2 == 0)
+        drawKillAt.back() = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 20000);
       ++drawsStarted;
     }
-    if (allFinished) break;
+    if (allFinished && !killPending) break;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   for (int node = 1; node <= kNodes; ++node)
