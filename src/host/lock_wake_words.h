@@ -1,6 +1,6 @@
 #pragma once
-// Words in memory shared by the door's processes on this host, one pair for each locked
-// range, that a process letting a lock go moves on, waking the processes that wait on it.
+// Words in memory shared by the door's processes on this host, a few for each locked range,
+// that a process letting a lock go moves on, waking the processes that wait on it.
 // A lock waiter still tries the lock without blocking (network file systems mishandle a
 // blocked lock request that is interrupted); the word only ends its sleep between two tries
 // early. A release on another host moves no word here: those waiters find the lock at their
@@ -12,9 +12,8 @@
 struct LockWakeWords {
   std::atomic<uint32_t> released;  // moved on when the range is let go: its first in line tries it
   std::atomic<uint32_t> roomFreed; // moved on when its waiting room is let go: the others try that
-  // This host's waiters queue for the waiting room in the order they came: each draws a
-  // number, and the one whose number is served tries the room. A number's turn is told on
-  // one of `turns`, shared by every fourth number, so a turn wakes few.
+  // The queue for the waiting room (host/lock_queue.h): each waiter draws a number, the one
+  // whose number is served tries the room, and its turn is told on one of `turns`.
   std::atomic<uint32_t> nextNumber;
   std::atomic<uint32_t> serving;
   std::atomic<uint32_t> turns[4];
