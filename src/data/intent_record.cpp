@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "data/bank_files.h"
 #include "data/bank_records.h"
@@ -197,7 +196,6 @@ bool Resolve(Platform& platform, const LockTalk* talk, const IntentRecord& inten
 // removes no file under the game lock.
 void ClearIntent() { KeptRecord().truncate(0); }
 
-
 }  // namespace
 
 std::vector<uint8_t> Encode(const IntentRecord& intent) {
@@ -220,7 +218,9 @@ std::vector<uint8_t> Encode(const IntentRecord& intent) {
 
 std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes) {
   if (bytes.size() < kHeaderSize + kSumSize) return std::nullopt;
-  Reader in(bytes);
+  const auto body = bytes.first(bytes.size() - kSumSize);
+  if (static_cast<uint32_t>(ReadInt32(bytes, body.size())) != SumOf(body)) return std::nullopt;
+  Reader in(body);
   const auto magic = in.take(3);
   if (magic[0] != 'Z' || magic[1] != 'I' || magic[2] != kVersion) return std::nullopt;
   IntentRecord intent;
@@ -244,11 +244,7 @@ std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes) {
     write.after = in.counted();
     intent.writes.push_back(std::move(write));
   }
-  if (!in.ok() || intent.commit >= intent.writes.size()) return std::nullopt;
-  // The sum follows the record; what lies after it is an earlier, longer record's tail.
-  const std::size_t length = in.position();
-  const auto sum = in.take(kSumSize);
-  if (!in.ok() || static_cast<uint32_t>(ReadInt32(sum, 0)) != SumOf(bytes.first(length))) return std::nullopt;
+  if (!in.ok() || in.position() != body.size() || intent.commit >= intent.writes.size()) return std::nullopt;
   return intent;
 }
 

@@ -66,7 +66,6 @@ struct IntentRecord {
 // commit, number of writes; each write: file, append flag, offset (8 bytes), length of
 // before (2 bytes) and its bytes, length of after (2 bytes) and its bytes; then the sum of
 // all bytes before it as a 32-bit number, so a record cut short is told from a whole one.
-// Bytes after the sum (an earlier, longer record's) are no part of it.
 std::vector<uint8_t> Encode(const IntentRecord& intent);
 // Empty for bytes that are no whole record.
 std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes);

@@ -41,10 +41,6 @@ std::vector<std::unique_ptr<KeptFile>>& KeptFiles() {
   return files;
 }
 
-}  // namespace
-
-namespace {
-
 // The kept file of that name and record size, still the one the name leads to; null when
 // none is kept or the name now leads elsewhere (the stale one is closed).
 RecordFile* StillKept(std::string_view dosName, std::size_t recordSize) {
