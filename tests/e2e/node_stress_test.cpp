@@ -540,15 +540,19 @@ std::vector<std::string> KilledRunFaults(const std::string& binary, const Today&
         killPending = true;
       }
     }
-    // A draw run now and then; the one after a killed run finishes its night.
-    if (drawsStarted < kDrawRuns + 2 * kDrawKills && random() % 300 == 0) {
+    // A draw run now and then; the one after a killed run finishes its night. Should the
+    // sales end before a draw was killed, draws go on being started until one is.
+    const bool drawKillMissing = allFinished && drawKills == 0 && !killPending;
+    if ((drawsStarted < kDrawRuns + 2 * kDrawKills && random() % 300 == 0) ||
+        (drawKillMissing && drawsStarted < kDrawRuns + 12)) {
       draws.push_back(std::make_unique<CallerConnection>(bbs.path(), std::vector<std::string>{"--dir", door.path(), "/P"},
                                                          Build(binary)));
       drawKilled.push_back(false);
       drawKillAt.emplace_back();
-      if (drawKills < kDrawKills && random() % 2 == 0)
-        drawKillAt.back() = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 20000);
+      if (drawKills < kDrawKills && (drawKillMissing || random() % 2 == 0))
+        drawKillAt.back() = std::chrono::steady_clock::now() + std::chrono::microseconds(random() % 8000);
       ++drawsStarted;
+      continue;
     }
     if (allFinished && !killPending) break;
     std::this_thread::sleep_for(std::chrono::microseconds(200));
