@@ -51,10 +51,10 @@ class DescriptionLocks : public FileLocks {
         wait.clock.pause(sleep);
       } else if (firstInLine) {
         // The holder mostly lets go within a fraction of a millisecond.
-        wait.clock.pauseUnlessMoved(sleep, &words->released, seenRelease, true);
+        wait.clock.pauseUnlessMoved(sleep, &words->released, seenRelease, true, Clock::kAnyWake);
       } else if (place.turnCame()) {
         // Next in line: the room is let go as soon as the lock is had.
-        wait.clock.pauseUnlessMoved(sleep, &words->roomFreed, seenRoom, true);
+        wait.clock.pauseUnlessMoved(sleep, &words->roomFreed, seenRoom, true, Clock::kAnyWake);
       } else {
         place.awaitTurn(sleep);
       }

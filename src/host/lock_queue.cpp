@@ -7,10 +7,13 @@ namespace {
 
 bool Reached(uint32_t serving, uint32_t number) { return static_cast<int32_t>(number - serving) <= 0; }
 
-// Each turn word tells every fourth number's turn, so a turn wakes few.
+// Each turn word tells every fourth number's turn, and its wake names the number's bit, so
+// a turn told wakes that number's waiter alone until 128 wait at once. (Waking all
+// sleepers of the word cost each sale a dozen needless wakes with 32 nodes waiting.)
 std::atomic<uint32_t>& TurnOf(LockWakeWords& words, uint32_t number) {
   return words.turns[number % std::size(words.turns)];
 }
+uint32_t TurnBitOf(uint32_t number) { return 1u << (number / std::size(LockWakeWords{}.turns) % 32); }
 
 // Serves the number after `number`, unless one further on is served already. Numbers
 // passed over (their waiters gone, or this one came in after the queue stopped) are told
@@ -21,7 +24,7 @@ void ServeAfter(LockWakeWords& words, uint32_t number) {
   while (!Reached(serving, next)) {
     if (words.serving.compare_exchange_weak(serving, next, std::memory_order_acq_rel)) {
       if (next - serving == 1) {
-        WakeWaiters(TurnOf(words, next), INT32_MAX);
+        WakeWaiters(TurnOf(words, next), INT32_MAX, TurnBitOf(next));
       } else {
         for (std::atomic<uint32_t>& turn : words.turns) WakeWaiters(turn, INT32_MAX);
       }
@@ -53,7 +56,7 @@ void LockQueuePlace::awaitTurn(int milliseconds) {
   std::atomic<uint32_t>& turn = TurnOf(*words_, number_);
   const uint32_t seen = turn.load(std::memory_order_acquire);
   if (turnCame()) return;  // told between the look and the sleep
-  clock_.pauseUnlessMoved(milliseconds, &turn, seen, false);
+  clock_.pauseUnlessMoved(milliseconds, &turn, seen, false, TurnBitOf(number_));
 }
 
 void LockQueuePlace::serveNext() {

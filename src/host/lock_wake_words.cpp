@@ -46,7 +46,8 @@ LockWakeWords* WakeWordsAt(int64_t start) {
   return &words[(key >> 32) % kRanges];
 }
 
-void WakeWaiters(std::atomic<uint32_t>& word, int count) {
+int WakeWaiters(std::atomic<uint32_t>& word, int count, uint32_t bits) {
   word.fetch_add(1, std::memory_order_release);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE, count, nullptr, nullptr, 0);
+  const long woken = syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_BITSET, count, nullptr, nullptr, bits);
+  return woken > 0 ? static_cast<int>(woken) : 0;
 }

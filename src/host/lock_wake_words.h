@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "machine/platform.h"
+
 struct LockWakeWords {
   std::atomic<uint32_t> released;  // moved on when the range is let go: its first in line tries it
   std::atomic<uint32_t> roomFreed; // moved on when its waiting room is let go: the others try that
@@ -27,5 +29,7 @@ LockWakeWords* WakeWordsAt(int64_t start);
 
 // Moves the word on and wakes processes of this host waiting on it: at most `count`, since
 // a freed waiting room is for one, and waking all its waiters to race for it costs each of
-// them a try (those not woken find it at their next try, or at the next wake).
-void WakeWaiters(std::atomic<uint32_t>& word, int count);
+// them a try (those not woken find it at their next try, or at the next wake). Only those
+// whose wake bits share one of `bits` are woken (Clock::kAnyWake: all). Returns how many
+// were.
+int WakeWaiters(std::atomic<uint32_t>& word, int count, uint32_t bits = Clock::kAnyWake);

@@ -41,7 +41,8 @@ void SystemClock::pause(int milliseconds) {
   }
 }
 
-void SystemClock::pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon) {
+void SystemClock::pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon,
+                                   uint32_t wakeBits) {
   if (word == nullptr) return pause(milliseconds);
   if (flushOutput_) flushOutput_();
   if (milliseconds <= 0) return;
@@ -59,8 +60,16 @@ void SystemClock::pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>
     } while (static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000 < until);
   }
   // The futex call sleeps only while the word still holds `seen`, so a move between the
-  // caller's look and this call is not missed. Its time-out is relative, and a signal or a
-  // spurious wake only ends the pause early: the lock is tried again, nothing is lost.
-  const timespec limit{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000};
-  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(word), FUTEX_WAIT, seen, &limit, nullptr, 0);
+  // caller's look and this call is not missed. A signal or a spurious wake only ends the
+  // pause early: the lock is tried again, nothing is lost. The bitset wait takes its
+  // deadline on the monotonic clock.
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += milliseconds / 1000;
+  deadline.tv_nsec += static_cast<long>(milliseconds % 1000) * 1000000;
+  if (deadline.tv_nsec >= 1000000000) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1000000000;
+  }
+  syscall(SYS_futex, reinterpret_cast<const uint32_t*>(word), FUTEX_WAIT_BITSET, seen, &deadline, nullptr, wakeBits);
 }

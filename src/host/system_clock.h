@@ -16,7 +16,8 @@ class SystemClock : public Clock {
   DateTime now() override;
   int64_t milliseconds() override;
   void pause(int milliseconds) override;
-  void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon) override;
+  void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon,
+                        uint32_t wakeBits) override;
 
  private:
   std::function<void()> flushOutput_;

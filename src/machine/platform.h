@@ -99,12 +99,16 @@ class Clock {
   virtual void pause(int milliseconds) = 0;
   // Pauses as pause() does, but ends early once `word` (shared with other processes of this
   // host) no longer holds `seen`. `soon`: the word is likely to move within a fraction of a
-  // millisecond, so a real clock watches it a moment before it sleeps. A clock that cannot
-  // wait on a word pauses the whole time.
-  virtual void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon) {
+  // millisecond, so a real clock watches it a moment before it sleeps. `wakeBits`: a wake
+  // of the word that names none of these bits leaves the sleep alone (kAnyWake: every wake
+  // ends it). A clock that cannot wait on a word pauses the whole time.
+  static constexpr uint32_t kAnyWake = 0xffffffffu;
+  virtual void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon,
+                                uint32_t wakeBits) {
     (void)word;
     (void)seen;
     (void)soon;
+    (void)wakeBits;
     pause(milliseconds);
   }
 };

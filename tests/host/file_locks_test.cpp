@@ -147,7 +147,7 @@ TEST_F(FileLocksTest, WaiterQueuesBehindTheFirstInLine) {
 // A clock that moves only when slept on and says which word each sleep watched.
 class WatchingClock : public FakeClock {
  public:
-  void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t, bool) override {
+  void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t, bool, uint32_t) override {
     watched.push_back(word);
     pause(milliseconds);
   }
@@ -195,7 +195,7 @@ TEST_F(FileLocksTest, WaitersSleepOnTheWordsTheirReleaseMoves) {
 TEST(WakeWords, APauseEndsWhenItsWordMoves) {
   std::atomic<uint32_t> word{7};
   SystemClock clock;
-  clock.pauseUnlessMoved(60 * 60 * 1000, &word, 6, true);
+  clock.pauseUnlessMoved(60 * 60 * 1000, &word, 6, true, Clock::kAnyWake);
 
   std::thread waker([&] {
     while (word.load() == 7) {
@@ -203,9 +203,39 @@ TEST(WakeWords, APauseEndsWhenItsWordMoves) {
       WakeWaiters(word, 1);
     }
   });
-  clock.pauseUnlessMoved(60 * 60 * 1000, &word, 7, false);
+  clock.pauseUnlessMoved(60 * 60 * 1000, &word, 7, false, Clock::kAnyWake);
   waker.join();
   EXPECT_NE(word.load(), 7u);
+}
+
+// A wake that names one waiter's bit leaves the others on the same word asleep: each
+// round's wake for the second sleeper reaches it alone, never the first as well.
+TEST(WakeWords, AWakeNamingABitWakesOnlyItsSleeper) {
+  std::atomic<uint32_t> word{0};
+  std::atomic<bool> done{false};
+  std::atomic<int> gone{0};
+  const auto sleeper = [&](uint32_t bits) {
+    SystemClock clock;
+    while (!done.load()) clock.pauseUnlessMoved(60 * 60 * 1000, &word, word.load(), false, bits);
+    ++gone;
+  };
+  std::thread first(sleeper, 1u << 3);
+  std::thread second(sleeper, 1u << 5);
+  int reached = 0;
+  for (int round = 0; round < 20; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int woken = WakeWaiters(word, INT32_MAX, 1u << 5);
+    EXPECT_LE(woken, 1) << "round " << round;
+    reached += woken;
+  }
+  EXPECT_GT(reached, 0);
+  done = true;
+  while (gone.load() < 2) {
+    WakeWaiters(word, INT32_MAX);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  first.join();
+  second.join();
 }
 
 }  // namespace
