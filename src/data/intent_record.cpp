@@ -192,9 +192,23 @@ bool Resolve(Platform& platform, const LockTalk* talk, const IntentRecord& inten
   return committed;
 }
 
-// The record file stays from one change to the next, emptied, so that a change creates and
-// removes no file under the game lock.
-void ClearIntent() { KeptRecord().truncate(0); }
+// The record file stays from one change to the next, so that a change creates and removes
+// no file under the game lock; clearing zeroes the `length` bytes a record took.
+void ClearIntent(std::size_t length) {
+  const std::vector<uint8_t> zeros(length, 0);
+  KeptRecord().writeBytesAt(0, zeros);
+}
+
+// The record stands only once its first byte is written, which a kill cannot cut short:
+// bytes written before it, whole or not, are no record (the file's first byte is zero from
+// the last clear, or the file is new).
+void WriteIntent(const std::vector<uint8_t>& record) {
+  RecordFile& file = KeptRecord(RecordFile::Missing::kCreate);
+  std::vector<uint8_t> unarmed = record;
+  unarmed[0] = 0;
+  file.writeBytesAt(0, unarmed);
+  file.writeBytesAt(0, std::span(record).first(1));
+}
 
 }  // namespace
 
@@ -218,9 +232,7 @@ std::vector<uint8_t> Encode(const IntentRecord& intent) {
 
 std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes) {
   if (bytes.size() < kHeaderSize + kSumSize) return std::nullopt;
-  const auto body = bytes.first(bytes.size() - kSumSize);
-  if (static_cast<uint32_t>(ReadInt32(bytes, body.size())) != SumOf(body)) return std::nullopt;
-  Reader in(body);
+  Reader in(bytes);
   const auto magic = in.take(3);
   if (magic[0] != 'Z' || magic[1] != 'I' || magic[2] != kVersion) return std::nullopt;
   IntentRecord intent;
@@ -244,7 +256,11 @@ std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes) {
     write.after = in.counted();
     intent.writes.push_back(std::move(write));
   }
-  if (!in.ok() || in.position() != body.size() || intent.commit >= intent.writes.size()) return std::nullopt;
+  if (!in.ok() || intent.commit >= intent.writes.size()) return std::nullopt;
+  const auto sum = in.take(kSumSize);
+  if (!in.ok() || static_cast<uint32_t>(ReadInt32(sum, 0)) != SumOf(bytes.first(in.position() - kSumSize))) {
+    return std::nullopt;
+  }
   return intent;
 }
 
@@ -257,12 +273,16 @@ std::vector<uint8_t> BytesAt(IntentFile file, int64_t offset, std::size_t size) 
 }
 
 void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* failure) {
-  // A record cut short (the disk had no room) is dropped by the next run as a change never
-  // begun: nothing of the change is written before the whole record is.
+  // A record that failed to be written (the disk had no room) never stood: nothing of the
+  // change is written before the whole record is.
+  const std::vector<uint8_t> record = Encode(intent);
   try {
-    KeptRecord(RecordFile::Missing::kCreate).writeAt(0, Encode(intent));
+    WriteIntent(record);
   } catch (const RunTimeError&) {
-    if (IsRegularFile(kIntentFile)) ClearIntent();
+    RecordFile* written = RecordFile::KeptIfThere(kIntentFile, 1);
+    if (written != nullptr) {
+      ClearIntent(static_cast<std::size_t>(std::min<int64_t>(written->byteLength(), static_cast<int64_t>(record.size()))));
+    }
     throw;
   }
   try {
@@ -273,10 +293,10 @@ void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* f
   } catch (const RunTimeError&) {
     const bool committed = Resolve(platform, nullptr, intent);
     if (failure != nullptr) failure->committed = committed;
-    ClearIntent();
+    ClearIntent(record.size());
     throw;
   }
-  ClearIntent();
+  ClearIntent(record.size());
 }
 
 void ResolveLeftoverChange(Platform& platform, const LockTalk& talk) {
@@ -285,16 +305,17 @@ void ResolveLeftoverChange(Platform& platform, const LockTalk& talk) {
   // A record of a few writes fits the first read; a longer one is read whole.
   std::vector<uint8_t> bytes(4096);
   bytes.resize(record->readBytesAt(0, bytes));
-  if (bytes.empty()) return;
+  if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; })) return;
   if (bytes.size() == 4096) {
     bytes.resize(static_cast<std::size_t>(std::min<int64_t>(record->byteLength(), int64_t{1} << 20)));
     bytes.resize(record->readBytesAt(0, bytes));
   }
+  // A record whose first byte is still zero was being written when its run died.
   const std::optional<IntentRecord> intent = DecodeIntent(bytes);
   if (!intent) {
     LogEvent(std::string("recovery: ") + kIntentFile + " cut short, its change never begun; dropped");
   } else {
     Note(*intent, Resolve(platform, &talk, *intent) ? "completed" : "undone");
   }
-  ClearIntent();
+  ClearIntent(bytes.size());
 }

@@ -1,16 +1,17 @@
 #pragma once
 // ZGINTENT.DAT in the door directory: a change of money (a sale, a prize credit, a
 // transfer) written down before its first write and cleared after its last, so that a run
-// killed part-way never leaves minutes or KBytes lost or made. The file stays once made, empty
-// while no change is under way.
+// killed part-way never leaves minutes or KBytes lost or made. The file stays once made, its
+// bytes zero while no change is under way.
 //
 // The order the recovery relies on:
 //   1. every record the change touches is read under the game lock (and the caller's bank
 //      record lock), and each write's bytes before and after are worked out;
-//   2. the intent record holding all of them is written;
+//   2. the intent record holding all of them is written, its first byte last, so that it
+//      stands only once whole;
 //   3. the writes are made in their order; one of them is the change's commit (the sale's
 //      ticket append, the credit's ticket mark, the transfer's lottery debit);
-//   4. the intent record is cleared (the file emptied).
+//   4. the intent record is cleared (its bytes zeroed).
 // Whoever takes the game lock next and finds the record (the run holding the lock died, or
 // failed on an error) looks at the commit write: made, and every other write not yet made
 // is made; not made, and every write already made is put back. A write whose place holds
@@ -20,7 +21,9 @@
 // The record is not synced: a killed run's writes stay in the system's cache for the next
 // run to read, the record's with them. Against a power cut a synced record alone buys
 // nothing, since the writes it covers are not synced either (nor are the door's other
-// files), and its sync cost a millisecond of every sale under the game lock.
+// files), and its sync cost a millisecond of every sale under the game lock. It is cleared
+// by zeroing, not by emptying the file: ext4 puts a file cut shorter on its orphan list
+// in the journal, and that cost a third of a sale's time under the lock.
 // Only one change is ever under way, since each is made under the game lock: one file serves
 // every node.
 
@@ -66,8 +69,10 @@ struct IntentRecord {
 // commit, number of writes; each write: file, append flag, offset (8 bytes), length of
 // before (2 bytes) and its bytes, length of after (2 bytes) and its bytes; then the sum of
 // all bytes before it as a 32-bit number, so a record cut short is told from a whole one.
+// A file whose first byte is zero holds none.
 std::vector<uint8_t> Encode(const IntentRecord& intent);
-// Empty for bytes that are no whole record.
+// Empty for bytes that do not begin with a whole record. What follows the record (the
+// zeroed rest of a longer one cleared before) is not part of it.
 std::optional<IntentRecord> DecodeIntent(std::span<const uint8_t> bytes);
 
 // What a write of the change would replace: `size` bytes at `offset`, fewer where the file

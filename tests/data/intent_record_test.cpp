@@ -30,6 +30,16 @@ TEST(IntentRecordCodec, ByteList) {
   EXPECT_EQ(DecodeIntent(expected), SmallTransfer());
 }
 
+// A record is read up to its sum: the zeroed rest of a longer record cleared before it
+// follows it in the file. Unarmed (its first byte not yet written) it is none.
+TEST(IntentRecordCodec, ARecordEndsAtItsSum) {
+  Bytes file = Encode(SmallTransfer());
+  file.resize(file.size() + 300, 0);
+  EXPECT_EQ(DecodeIntent(file), SmallTransfer());
+  file[0] = 0;
+  EXPECT_FALSE(DecodeIntent(file));
+}
+
 // A record cut short anywhere, or with any byte changed, is no record.
 TEST(IntentRecordCodec, CutOrDamagedIsNone) {
   const std::vector<uint8_t> whole = Encode(SmallTransfer());
@@ -125,26 +135,49 @@ INSTANTIATE_TEST_SUITE_P(
                                    "sale of Ann completed without its write to DEPOSIT.DAT, changed since"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A record cut short was written before any of its change: it is dropped, nothing else moves.
+// A record cut short, or whole but not yet armed by its first byte, was written before any
+// of its change: it is dropped and zeroed, nothing else moves.
 TEST(LeftoverChange, CutShortIsDropped) {
+  const std::vector<uint8_t> whole = Encode(Sale());
+  Bytes unarmed = whole;
+  unarmed[0] = 0;
+  Bytes overALongerOne(whole.begin(), whole.begin() + 100);
+  overALongerOne.resize(whole.size() + 200, 0);
+  for (const Bytes& record : {Bytes(whole.begin(), whole.begin() + 100), unarmed, overALongerOne}) {
+    TemporaryDirectory directory;
+    FakePlatform fake;
+    WriteFileBytes("DEPOSIT.DAT", Cat({BankBytes("Bob", 1, 1, 0x11), kBankBefore}));
+    WriteFileBytes("GAMEDATA.DAT", kCountersBefore);
+    WriteFileBytes("ZGINTENT.DAT", record);
+    const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
+    StartDoorLog(fake.clock, 0, "door");
+
+    { GameLock lock(fake.platform, LockTalk{}); }
+    StopDoorLog();
+
+    EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
+    EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), kCountersBefore);
+    EXPECT_EQ(ReadFileBytes("ZGINTENT.DAT"), Bytes(record.size(), 0));
+    const Bytes log = ReadFileBytes("ZGAME.LOG");
+    EXPECT_NE(std::string(log.begin(), log.end()).find("recovery: ZGINTENT.DAT cut short, its change never begun; dropped"),
+              std::string::npos);
+  }
+}
+
+// A cleared record, all zeros, is no change: nothing is logged or written.
+TEST(LeftoverChange, ZeroedRecordIsNone) {
   TemporaryDirectory directory;
   FakePlatform fake;
-  WriteFileBytes("DEPOSIT.DAT", Cat({BankBytes("Bob", 1, 1, 0x11), kBankBefore}));
   WriteFileBytes("GAMEDATA.DAT", kCountersBefore);
-  const std::vector<uint8_t> whole = Encode(Sale());
-  WriteFileBytes("ZGINTENT.DAT", Bytes(whole.begin(), whole.begin() + 100));
-  const Bytes bank = ReadFileBytes("DEPOSIT.DAT");
+  WriteFileBytes("ZGINTENT.DAT", Bytes(613, 0));
   StartDoorLog(fake.clock, 0, "door");
 
   { GameLock lock(fake.platform, LockTalk{}); }
   StopDoorLog();
 
-  EXPECT_EQ(ReadFileBytes("DEPOSIT.DAT"), bank);
-  EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"), kCountersBefore);
-  EXPECT_TRUE(NoChangeUnderWay(ReadFileBytes("ZGINTENT.DAT")));
+  EXPECT_EQ(ReadFileBytes("ZGINTENT.DAT"), Bytes(613, 0));
   const Bytes log = ReadFileBytes("ZGAME.LOG");
-  EXPECT_NE(std::string(log.begin(), log.end()).find("recovery: ZGINTENT.DAT cut short, its change never begun; dropped"),
-            std::string::npos);
+  EXPECT_EQ(std::string(log.begin(), log.end()).find("recovery"), std::string::npos);
 }
 
 }  // namespace

@@ -250,7 +250,8 @@ std::vector<Call> CallsOfTheChange(const std::string& log) {
       break;
     }
   }
-  // It ends when the record is cleared: its file emptied through a descriptor of it.
+  // It ends when the record is cleared: zeros written over it through a descriptor of it
+  // (the record itself begins "ZI", and is first written with its first byte zero).
   std::vector<std::string> recordFds;
   std::size_t last = record;
   for (std::size_t i = record; i < lines.size(); ++i) {
@@ -260,7 +261,7 @@ std::vector<Call> CallsOfTheChange(const std::string& log) {
       continue;
     }
     const bool cleared = std::any_of(recordFds.begin(), recordFds.end(), [&](const std::string& fd) {
-      return lines[i].find("ftruncate(" + fd + ", 0)") != std::string::npos;
+      return lines[i].find("pwrite64(" + fd + ", \"\\0\\0\\0\\0") != std::string::npos;
     });
     if (cleared) {
       last = i;

@@ -170,7 +170,10 @@ TEST(RoadOfATicket, FromSaleToPurge) {
   files["GAMEDATA.DAT"] = Text(CounterBytes(1, 0, 1001, 1000));
   files["TICKETS.DAT"] = Text(Cat({Ticket(1, 1, 0, 5, 50, "472"), Ticket(1, 6, 1000, 3, 30, "")}));
   files["USERDATA.DAT"] = Text(Account(8, 0, 80, 0, 0, 0));
-  files["ZGINTENT.DAT"] = "";  // each sale's change record, cleared once the sale is whole
+  // Each sale's change record, zeroed once the sale is whole: 42 bytes of header, the bank
+  // record, counters and account each before and after (14 + 2 x 151, 14 + 2 x 16,
+  // 14 + 2 x 60), the ticket's append (14 + 57) and the 4-byte sum.
+  files["ZGINTENT.DAT"] = std::string(613, '\0');
   ExpectNodeFiles(node, files, "the sale");
 
   // Tonight's draw: weekly raffle random(1) = 0 gives 1000, then the 19 digits, the daily
@@ -265,6 +268,10 @@ TEST(RoadOfATicket, FromSaleToPurge) {
   files["USERDATA.DAT"] = Text(Account(8, 100 + 23, 80, 1000 + 230, 123 - 40, 1230));
   files["DEPOSIT.DAT"] = Text(Cat({stranger, BankBytes("John Doe", 92 + 40, 920, 0x44, 0)}));
   files["BANKBOOK.DAT"] = Text(minutesEntries);
+  // The transfer's change record, longer than a sale's, zeroed: header 42, the account
+  // (14 + 2 x 60) and bank record (14 + 2 x 151), three bankbook entries appended
+  // (14 + 3 x 121), the sum 4.
+  files["ZGINTENT.DAT"] = std::string(873, '\0');
   ExpectNodeFiles(node, files, "the minutes transfer and the hang-up");
 
   // He calls again, leaves the minutes where they are (18 would fit) and moves 500 of the

@@ -137,8 +137,8 @@ std::vector<uint8_t> Vec(const std::array<uint8_t, N>& bytes) {
 }
 
 // ZGINTENT.DAT's bytes (empty when missing) say that no change of money is under way: none
-// was made yet, or the last one was cleared.
+// was made yet, or the last one was cleared, every byte of it zeroed.
 template <typename Container>
 bool NoChangeUnderWay(const Container& intentFile) {
-  return intentFile.empty();
+  return std::all_of(intentFile.begin(), intentFile.end(), [](auto byte) { return byte == 0; });
 }
