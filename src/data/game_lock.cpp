@@ -75,7 +75,9 @@ constexpr auto kBankRecordSize = static_cast<int64_t>(BankAccountRecord::kSize);
 }
 
 BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk)
-    : platform_(platform), start_(int64_t{recordIndex} * kBankRecordSize), file_(kBankAccountsFile, DosFile::Mode::kOpenExisting) {
+    : platform_(platform),
+      start_(int64_t{recordIndex} * kBankRecordSize),
+      file_(RecordFile::Kept(kBankAccountsFile, BankAccountRecord::kSize).lockable()) {
   // Taken under the game lock, perhaps after a write (a price returned), so the session's
   // checks wait for its next key: ending here could leave a change half made.
   Lock(platform, file_, start_, kBankRecordSize, talk, nullptr, "the caller's DEPOSIT.DAT record");

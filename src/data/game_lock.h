@@ -49,7 +49,9 @@ class GameLock {
 
 // A write lock on the caller's record in DEPOSIT.DAT while this run changes it, taken
 // under the game lock. The bank door takes no lock of ours; the range keeps out only
-// programs that lock that record with fcntl.
+// programs that lock that record with fcntl. It is taken on the descriptor the bank
+// store keeps (RecordFile::Kept), checked against the name once in the hold, so the lock
+// opens and resolves nothing; it must go before the game lock does.
 class BankRecordLock {
  public:
   BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk);
@@ -60,7 +62,7 @@ class BankRecordLock {
  private:
   Platform& platform_;
   int64_t start_;
-  DosFile file_;
+  DosFile& file_;
 };
 
 // For runs without a caller (the draw run, start-up before the line is open): the wait and

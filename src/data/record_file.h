@@ -66,6 +66,7 @@ class RecordFile {
   void syncWhileWriting() { file_.syncWhileWriting(); }  // see DosFile
   void close();
   uint64_t identity() { return file_.identity(); }  // changes when the name is renamed over
+  DosFile& lockable() { return file_; }  // for a record lock on the kept descriptor
   bool takeOwnerAndModeOf(std::string_view dosName) { return file_.takeOwnerAndModeOf(dosName); }  // see DosFile
 
  private:

@@ -117,6 +117,10 @@ TEST_P(ASaleWaitsFor, TellsOnceAndSellsOnRelease) {
   EXPECT_EQ(node.read("TICKETS.DAT"), "");
 
   other.release();
+  ASSERT_TRUE(caller.connection().waitFor("Press ENTER to continue...")) << caller.connection().received();
+  // Sold, the session keeps its files open but neither lock: another node takes both.
+  EXPECT_TRUE(HeldRange(node.file("GAMEDATA.DAT"), kGameLockByte, 1).held());
+  EXPECT_TRUE(HeldRange(node.file("DEPOSIT.DAT"), 151, 151).held());
   caller.after("Press ENTER to continue...", "\r");
   caller.after("Select a game:", "-");
   caller.after("Select:", "q");
