@@ -36,6 +36,9 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   if (!exists && counters == Counters::kMustExist) return;
   file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
   created_ = !exists;
+  // Names are resolved before the lock, so that its hold reads and writes; only the ticket
+  // file, which the purge replaces under the lock, is checked in it.
+  RecordFile::CheckKeptBeforeHold(kTicketsFile);
   Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
   // Another node may have created the file, and not yet taken the lock to write its first
   // record, between the look above and this lock: it is given a moment to do so. A file

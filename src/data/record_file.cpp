@@ -80,6 +80,16 @@ RecordFile& RecordFile::Kept(std::string_view dosName, std::size_t recordSize, M
 
 void RecordFile::KeepChecksFor(bool lockHeld) { currentHold = lockHeld ? ++lastHold : 0; }
 
+void RecordFile::CheckKeptBeforeHold(std::string_view renamedUnderLock) {
+  const uint64_t comingHold = lastHold + 1;
+  std::erase_if(KeptFiles(), [&](const std::unique_ptr<KeptFile>& kept) {
+    if (kept->dosName == renamedUnderLock) return false;
+    if (PathIdentity(kept->path) != kept->identity) return true;
+    kept->checkedInHold = comingHold;
+    return false;
+  });
+}
+
 RecordFile RecordFile::CreateNew(std::string_view dosName, std::size_t recordSize) {
   return RecordFile(DosFile(dosName, DosFile::Mode::kCreateNew), recordSize);
 }

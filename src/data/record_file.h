@@ -35,6 +35,13 @@ class RecordFile {
   // says when it takes (true) and lets go of (false) the lock. A hold that itself renames
   // over a kept file's name (the purge) uses that kept file no more before it ends.
   static void KeepChecksFor(bool lockHeld);
+  // Checks every kept file but `renamedUnderLock` against its name now, just before the game
+  // lock is taken, and counts that as the coming hold's check: no node renames or removes
+  // those files, so a check under the lock would find nothing this one does not, while a
+  // program outside the door, taking no lock of ours, may replace one at any moment either
+  // way. A stale one is closed, and opened again when next used. The file the purge renames
+  // under the lock is checked in the hold.
+  static void CheckKeptBeforeHold(std::string_view renamedUnderLock);
   // A scratch file made anew (DosFile::Mode::kCreateNew).
   static RecordFile CreateNew(std::string_view dosName, std::size_t recordSize);
 

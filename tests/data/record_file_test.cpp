@@ -183,3 +183,24 @@ TEST_F(RecordFileTest, KeptFileCheckedOnceAHold) {
   EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 3);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(3), Records(1)}));
 }
+
+// The kept files are checked just before the lock is taken, all but the ticket file, which
+// the purge may rename over while this run waits: it is checked in the hold.
+TEST_F(RecordFileTest, KeptFilesCheckedBeforeTheHoldButTheTicketFile) {
+  WriteFileBytes("TICKETS.DAT", Records(1));
+  WriteFileBytes("USERDATA.DAT", Records(1));
+  RecordFile::Kept("TICKETS.DAT", kSize);
+  RecordFile::Kept("USERDATA.DAT", kSize);
+  const auto replace = [](const char* name, int records) {
+    WriteFileBytes("TEMPDEL!.DAT", Records(records));
+    ASSERT_EQ(rename(InTestDirectory("TEMPDEL!.DAT").c_str(), InTestDirectory(name).c_str()), 0);
+  };
+  replace("USERDATA.DAT", 2);  // a sysop's restore, seen by the check before the lock
+  RecordFile::CheckKeptBeforeHold("TICKETS.DAT");
+  replace("TICKETS.DAT", 3);  // the purge, while this run waits for the lock
+  RecordFile::KeepChecksFor(true);
+  EXPECT_EQ(RecordFile::Kept("USERDATA.DAT", kSize).recordCount(), 2);
+  EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 3);
+  RecordFile::KeepChecksFor(false);
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(3), Records(1)}));
+}
