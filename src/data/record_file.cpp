@@ -33,6 +33,8 @@ struct KeptFile {
 // Holds of the game lock are numbered; 0 stands for none.
 uint64_t lastHold = 0;
 uint64_t currentHold = 0;
+// Writes through any record file of this run, counted: each one ends what was remembered.
+uint64_t writesMade = 0;
 
 // The few files a session keeps: GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, DEPOSIT.DAT,
 // BANKBOOK.DAT and the change record.
@@ -72,6 +74,7 @@ RecordFile& RecordFile::Kept(std::string_view dosName, std::size_t recordSize, M
   auto& files = KeptFiles();
   if (missing == Missing::kCreate && !IsRegularFile(dosName)) Create(dosName, recordSize).close();
   RecordFile file = Open(dosName, recordSize);
+  file.kept_ = true;
   const uint64_t identity = file.identity();
   files.push_back(std::make_unique<KeptFile>(KeptFile{std::string(dosName), ResolveDosName(dosName), identity,
                                                       std::move(file), currentHold}));
@@ -100,8 +103,39 @@ int64_t RecordFile::recordCount() { return byteLength() / static_cast<int64_t>(r
 
 void RecordFile::seek(int64_t record) { position_ = record; }
 
+std::size_t RecordFile::readRemembering(int64_t offset, std::span<uint8_t> out) {
+  const bool inHold = kept_ && currentHold != 0;
+  if (inHold && rememberedInHold_ == currentHold && rememberedAfterWrite_ == writesMade && rememberedAt_ == offset &&
+      remembered_.size() == out.size()) {
+    std::copy(remembered_.begin(), remembered_.end(), out.begin());
+    return out.size();
+  }
+  const size_t got = file_.readAt(offset, out);
+  if (inHold && got == out.size()) {
+    remembered_.assign(out.begin(), out.end());
+    rememberedAt_ = offset;
+    rememberedInHold_ = currentHold;
+    rememberedAfterWrite_ = writesMade;
+  }
+  return got;
+}
+
+void RecordFile::forget() { ++writesMade; }
+
+std::size_t RecordFile::readBytesAt(int64_t offset, std::span<uint8_t> bytes) { return readRemembering(offset, bytes); }
+
+void RecordFile::writeBytesAt(int64_t offset, std::span<const uint8_t> bytes) {
+  forget();
+  file_.writeAt(offset, bytes);
+}
+
+void RecordFile::appendBytesAt(int64_t offset, std::span<const uint8_t> bytes) {
+  forget();
+  file_.append(offset, bytes);
+}
+
 void RecordFile::read(std::span<uint8_t> out) {
-  const size_t got = file_.readAt(byteOffset(), out);
+  const size_t got = readRemembering(byteOffset(), out);
   if (got < out.size()) throw RunTimeError{dos_error::kReadError, file_.name() + ": read past the end of the file"};
   position_ += static_cast<int64_t>(out.size() / recordSize_);
 }
@@ -114,6 +148,7 @@ std::size_t RecordFile::readSome(std::span<uint8_t> out) {
 }
 
 void RecordFile::write(std::span<const uint8_t> records) {
+  forget();
   file_.writeAt(byteOffset(), records);
   position_ += static_cast<int64_t>(records.size() / recordSize_);
 }
@@ -125,12 +160,14 @@ void RecordFile::writeAt(int64_t record, std::span<const uint8_t> records) {
 
 int64_t RecordFile::append(std::span<const uint8_t> records) {
   const int64_t first = recordCount();
+  forget();
   file_.append(first * static_cast<int64_t>(recordSize_), records);
   position_ = first + static_cast<int64_t>(records.size() / recordSize_);
   return first;
 }
 
 void RecordFile::truncate(int64_t records) {
+  forget();
   file_.truncate(records * static_cast<int64_t>(recordSize_));
   position_ = std::min(position_, records);
 }

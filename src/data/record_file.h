@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/file_system.h"
 
@@ -66,9 +67,9 @@ class RecordFile {
   void truncate(int64_t records);  // cuts the file to that many records
   // At a byte offset, for a change's planned writes (data/intent_record.h): as DosFile's
   // readAt, writeAt and append.
-  std::size_t readBytesAt(int64_t offset, std::span<uint8_t> bytes) { return file_.readAt(offset, bytes); }
-  void writeBytesAt(int64_t offset, std::span<const uint8_t> bytes) { file_.writeAt(offset, bytes); }
-  void appendBytesAt(int64_t offset, std::span<const uint8_t> bytes) { file_.append(offset, bytes); }
+  std::size_t readBytesAt(int64_t offset, std::span<uint8_t> bytes);
+  void writeBytesAt(int64_t offset, std::span<const uint8_t> bytes);
+  void appendBytesAt(int64_t offset, std::span<const uint8_t> bytes);
   void sync();
   void syncWhileWriting() { file_.syncWhileWriting(); }  // see DosFile
   void close();
@@ -79,7 +80,19 @@ class RecordFile {
  private:
   RecordFile(DosFile file, std::size_t recordSize) : file_(std::move(file)), recordSize_(recordSize) {}
   int64_t byteOffset() const { return position_ * static_cast<int64_t>(recordSize_); }
+  // A kept file under the game lock keeps the bytes it last read at one place until this
+  // run writes through any record file: a change reads each record it rewrites again for
+  // its before bytes, just after the session's own read of it, and gets them from memory.
+  // No node writes these files while this one holds the lock, and a program that takes no
+  // lock of ours (the bank door) could write between the two reads as well as before them.
+  std::size_t readRemembering(int64_t offset, std::span<uint8_t> out);
+  static void forget();
   DosFile file_;
   std::size_t recordSize_;
   int64_t position_ = 0;
+  bool kept_ = false;
+  int64_t rememberedAt_ = -1;
+  uint64_t rememberedInHold_ = 0;
+  uint64_t rememberedAfterWrite_ = 0;
+  std::vector<uint8_t> remembered_;
 };

@@ -184,6 +184,34 @@ TEST_F(RecordFileTest, KeptFileCheckedOnceAHold) {
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(3), Records(1)}));
 }
 
+// Under the lock a kept file gives the bytes it last read at a place again until this run
+// writes through any record file; a new hold, or a read outside one, reads the file.
+TEST_F(RecordFileTest, KeptFileRemembersItsLastReadInAHold) {
+  WriteFileBytes("DEPOSIT.DAT", Records(2));
+  const auto firstRecord = [] {
+    std::vector<uint8_t> bytes(kSize);
+    RecordFile::Kept("DEPOSIT.DAT", kSize).readBytesAt(0, bytes);
+    return bytes;
+  };
+  const std::vector<uint8_t> a(kSize, 'a');
+  const std::vector<uint8_t> z(kSize, 'z');
+  const std::vector<uint8_t> y(kSize, 'y');
+  RecordFile::KeepChecksFor(true);
+  EXPECT_EQ(firstRecord(), a);
+  WriteFileBytes("DEPOSIT.DAT", Cat({z, Records(1)}));  // in place, by a program of no lock
+  EXPECT_EQ(firstRecord(), a) << "read again from memory";
+  RecordFile other = RecordFile::Open("DEPOSIT.DAT", kSize);
+  other.writeAt(1, y);
+  EXPECT_EQ(firstRecord(), z) << "a write through another record file ends the memory";
+  RecordFile::KeepChecksFor(false);
+  WriteFileBytes("DEPOSIT.DAT", Cat({y, Records(1)}));
+  EXPECT_EQ(firstRecord(), y) << "outside a hold";
+  RecordFile::KeepChecksFor(true);
+  WriteFileBytes("DEPOSIT.DAT", Cat({a, Records(1)}));
+  EXPECT_EQ(firstRecord(), a) << "in the next hold";
+  RecordFile::KeepChecksFor(false);
+}
+
 // The kept files are checked just before the lock is taken, all but the ticket file, which
 // the purge may rename over while this run waits: it is checked in the hold.
 TEST_F(RecordFileTest, KeptFilesCheckedBeforeTheHoldButTheTicketFile) {
