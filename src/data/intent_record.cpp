@@ -302,10 +302,17 @@ void MakeChange(Platform& platform, const IntentRecord& intent, ChangeFailure* f
 void ResolveLeftoverChange(Platform& platform, const LockTalk& talk) {
   RecordFile* record = RecordFile::KeptIfThere(kIntentFile, 1);
   if (record == nullptr) return;
-  // A record of a few writes fits the first read; a longer one is read whole.
-  std::vector<uint8_t> bytes(4096);
+  // A record, whole or not, armed or not, has its "I" in the first bytes; a cleared one is
+  // zeros. The first read is no longer than a cleared record, so it meets no end of file.
+  const auto zeros = [](const std::vector<uint8_t>& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; });
+  };
+  std::vector<uint8_t> bytes(64);
   bytes.resize(record->readBytesAt(0, bytes));
-  if (std::all_of(bytes.begin(), bytes.end(), [](uint8_t byte) { return byte == 0; })) return;
+  if (zeros(bytes)) return;
+  // A record of a few writes fits the next read; a longer one is read whole.
+  bytes.resize(4096);
+  bytes.resize(record->readBytesAt(0, bytes));
   if (bytes.size() == 4096) {
     bytes.resize(static_cast<std::size_t>(std::min<int64_t>(record->byteLength(), int64_t{1} << 20)));
     bytes.resize(record->readBytesAt(0, bytes));
