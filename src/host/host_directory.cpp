@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,13 +108,45 @@ struct flock Range(short type, int64_t start, int64_t length) {
   return range;  // l_pid stays 0, as open-file-description locks require
 }
 
-uint64_t IdentityOf(const struct stat& status) {
-  return static_cast<uint64_t>(status.st_ino) ^ (static_cast<uint64_t>(status.st_dev) << 48);
+uint64_t IdentityOf(uint64_t inode, dev_t device) { return inode ^ (static_cast<uint64_t>(device) << 48); }
+
+// A file's kind, identity and size, asked for alone. A stat that returns a file's times
+// marks them as looked at, and the kernel (multigrain timestamps: ext4, XFS, Btrfs, tmpfs)
+// then stamps the file's next write with a fine-grained time, an inode update through the
+// journal that the writes within one clock tick otherwise share. The door's checks and
+// sizes ask for no times, so a sale's writes under the game lock skip most such updates.
+struct Status {
+  mode_t mode = 0;
+  uint64_t identity = 0;
+  int64_t size = 0;
+};
+
+bool StatusOf(int directory, const char* path, int flags, Status& status) {
+  struct statx found {};
+  if (statx(directory, path, flags, STATX_TYPE | STATX_INO | STATX_SIZE, &found) == 0) {
+    status.mode = found.stx_mode;
+    status.identity = IdentityOf(found.stx_ino, makedev(found.stx_dev_major, found.stx_dev_minor));
+    status.size = static_cast<int64_t>(found.stx_size);
+    return true;
+  }
+  if (errno != ENOSYS) return false;
+  struct stat old;  // a kernel before statx
+  if (fstatat(directory, path, &old, flags) != 0) return false;
+  status.mode = old.st_mode;
+  status.identity = IdentityOf(old.st_ino, old.st_dev);
+  status.size = old.st_size;
+  return true;
 }
 
+bool StatusOfPath(const std::string& path, Status& status, bool followLink = true) {
+  return StatusOf(AT_FDCWD, path.c_str(), followLink ? 0 : AT_SYMLINK_NOFOLLOW, status);
+}
+
+bool StatusOfDescriptor(int fd, Status& status) { return StatusOf(fd, "", AT_EMPTY_PATH, status); }
+
 bool EntryExists(const std::string& path) {
-  struct stat status;
-  return lstat(path.c_str(), &status) == 0;
+  Status status;
+  return StatusOfPath(path, status, false);
 }
 
 // The entry of `directory` spelled like `name` ignoring case; the first in byte order when
@@ -171,9 +204,9 @@ class HostFile : public OpenFile {
   bool isOpen() const override { return fd_ >= 0; }
 
   int64_t size() override {
-    struct stat status;
-    if (fstat(fd_, &status) != 0) FailOrStale(name_, Operation::kRead);
-    return status.st_size;
+    Status status;
+    if (!StatusOfDescriptor(fd_, status)) FailOrStale(name_, Operation::kRead);
+    return status.size;
   }
 
   size_t readAt(int64_t offset, std::span<uint8_t> buffer) override {
@@ -281,9 +314,9 @@ class HostFile : public OpenFile {
   }
 
   uint64_t identity() override {
-    struct stat status;
-    if (fstat(fd_, &status) != 0) FailOrStale(name_, Operation::kRead);
-    return IdentityOf(status);
+    Status status;
+    if (!StatusOfDescriptor(fd_, status)) FailOrStale(name_, Operation::kRead);
+    return status.identity;
   }
 
   std::unique_ptr<OpenFile> reopen() override {
@@ -337,8 +370,8 @@ std::string HostDirectory::resolve(std::string_view dosName) {
 }
 
 bool HostDirectory::isRegularFile(std::string_view dosName) {
-  struct stat status;
-  return stat(resolve(dosName).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  Status status;
+  return StatusOfPath(resolve(dosName), status) && S_ISREG(status.mode);
 }
 
 void HostDirectory::erase(std::string_view dosName) {
@@ -367,15 +400,15 @@ std::unique_ptr<OpenFile> HostDirectory::open(std::string_view dosName, OpenMode
 }
 
 uint64_t HostDirectory::fileIdentity(std::string_view dosName) {
-  struct stat status;
-  if (stat(resolve(dosName).c_str(), &status) != 0) return 0;
-  return IdentityOf(status);
+  Status status;
+  if (!StatusOfPath(resolve(dosName), status)) return 0;
+  return status.identity;
 }
 
 uint64_t HostDirectory::pathIdentity(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
-  return IdentityOf(status);
+  Status status;
+  if (!StatusOfPath(path, status) || !S_ISREG(status.mode)) return 0;
+  return status.identity;
 }
 
 void HostDirectory::removeScratchFile(std::string_view dosName) {
