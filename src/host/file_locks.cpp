@@ -24,11 +24,8 @@ constexpr int kFirstInLinePause = 4;
 class DescriptionLocks : public FileLocks {
  public:
   bool lock(DosFile& file, int64_t start, int64_t length, const LockWait& wait) override {
-    LockWakeWords* const words = WakeWordsAt(start);
-    // Looked at before each try, so a release between the try and the sleep is not missed.
-    uint32_t seenRelease = words != nullptr ? words->released.load(std::memory_order_acquire) : 0;
-    uint32_t seenRoom = words != nullptr ? words->roomFreed.load(std::memory_order_acquire) : 0;
     if (file.tryLockRange(start, length)) return true;
+    LockWakeWords* const words = WakeWordsAt(start);
     const int64_t room = start + kLockWaitingRoom;
     LockQueuePlace place(words, wait.clock);
     const int64_t began = wait.clock.milliseconds();
@@ -36,6 +33,22 @@ class DescriptionLocks : public FileLocks {
     bool firstInLine = false;
     int pause = 0;
     while (true) {
+      // Looked at before the tries, so a release between a try and the sleep is not missed.
+      const uint32_t seenRelease = words != nullptr ? words->released.load(std::memory_order_acquire) : 0;
+      const uint32_t seenRoom = words != nullptr ? words->roomFreed.load(std::memory_order_acquire) : 0;
+      // Tried before any sleep: a waiter whose turn has come finds the room free as often as
+      // not, and sleeping first cost it a whole pause, which the lock's release (a word it
+      // was not watching) did not end.
+      if (!firstInLine && place.turnCame()) {
+        firstInLine = file.tryLockRange(room, length);
+        if (firstInLine) place.serveNext();  // the next waiter gets ready for the room
+      }
+      if (firstInLine && file.tryLockRange(start, length)) {
+        file.unlockRange(room, length);
+        if (words != nullptr) WakeWaiters(words->roomFreed, 1);
+        place.leave();
+        return true;
+      }
       if (wait.check) wait.check();
       const int64_t waited = wait.clock.milliseconds() - began;
       if (!told && waited >= wait.patience.noticeAfterMilliseconds) {
@@ -57,20 +70,6 @@ class DescriptionLocks : public FileLocks {
         wait.clock.pauseUnlessMoved(sleep, &words->roomFreed, seenRoom, true, Clock::kAnyWake);
       } else {
         place.awaitTurn(sleep);
-      }
-      if (words != nullptr) {
-        seenRelease = words->released.load(std::memory_order_acquire);
-        seenRoom = words->roomFreed.load(std::memory_order_acquire);
-      }
-      if (!firstInLine && place.turnCame()) {
-        firstInLine = file.tryLockRange(room, length);
-        if (firstInLine) place.serveNext();  // the next waiter gets ready for the room
-      }
-      if (firstInLine && file.tryLockRange(start, length)) {
-        file.unlockRange(room, length);
-        if (words != nullptr) WakeWaiters(words->roomFreed, 1);
-        place.leave();
-        return true;
       }
     }
   }

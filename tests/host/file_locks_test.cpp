@@ -190,6 +190,23 @@ TEST_F(FileLocksTest, WaitersSleepOnTheWordsTheirReleaseMoves) {
   EXPECT_TRUE(open().tryLockRange(1000, 1));
 }
 
+// At the head of the queue with the waiting room free, a waiter takes the room before its
+// first sleep and so sleeps on the lock's release from the start: slept on the room
+// instead, it missed the release and waited its whole first pause. (A range of its own:
+// tests in other processes share the words of theirs.)
+TEST_F(FileLocksTest, AWaiterTakesAFreeRoomBeforeItsFirstSleep) {
+  constexpr int64_t kStart = 7340;
+  LockWakeWords* words = WakeWordsAt(kStart);
+  ASSERT_NE(words, nullptr) << "no shared memory for the wake words";
+  LockHolder holder("GAMEDATA.DAT", kStart, 1);
+  ASSERT_TRUE(holder.held());
+  DosFile waiter = open();
+  WatchingClock clock;
+  EXPECT_FALSE(locks.lock(waiter, kStart, 1, LockWait{clock, {20, 40}, {}, {}}));
+  ASSERT_FALSE(clock.watched.empty());
+  EXPECT_EQ(clock.watched.front(), &words->released);
+}
+
 // The real clock's watched pause ends once the word moves, however long it was to last: a
 // word moved before the pause began ends it at once, one moved by another thread wakes it.
 TEST(WakeWords, APauseEndsWhenItsWordMoves) {
