@@ -50,8 +50,8 @@ class GameLock {
 // A write lock on the caller's record in DEPOSIT.DAT while this run changes it, taken
 // under the game lock. The bank door takes no lock of ours; the range keeps out only
 // programs that lock that record with fcntl. It is taken on the descriptor the bank
-// store keeps (RecordFile::Kept), checked against the name once in the hold, so the lock
-// opens and resolves nothing; it must go before the game lock does.
+// store keeps (RecordFile::Kept), checked against its name just before the game lock was
+// taken, so the lock opens and resolves nothing; it must go before the game lock does.
 class BankRecordLock {
  public:
   BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk);
