@@ -19,6 +19,7 @@ namespace {
 constexpr uint8_t kVersion = 1;
 constexpr std::size_t kHeaderSize = 3 + 1 + 36 + 1 + 1;
 constexpr std::size_t kSumSize = 4;
+constexpr std::size_t kWriteHeaderSize = 1 + 1 + 8 + 2 + 2;  // file, append flag, offset, two lengths
 
 const char* NameOf(IntentFile file) {
   switch (file) {
@@ -213,7 +214,13 @@ void WriteIntent(const std::vector<uint8_t>& record) {
 }  // namespace
 
 std::vector<uint8_t> Encode(const IntentRecord& intent) {
-  std::vector<uint8_t> out{'Z', 'I', kVersion, static_cast<uint8_t>(intent.kind)};
+  // Sized once: the record is encoded under the game lock, where each regrowth of a vector
+  // is a cold allocation and copy.
+  std::size_t size = kHeaderSize + kSumSize;
+  for (const PlannedWrite& write : intent.writes) size += kWriteHeaderSize + write.before.size() + write.after.size();
+  std::vector<uint8_t> out;
+  out.reserve(size);
+  for (const uint8_t byte : {uint8_t{'Z'}, uint8_t{'I'}, kVersion, static_cast<uint8_t>(intent.kind)}) out.push_back(byte);
   out.resize(out.size() + CountedString<35>::kSize);
   WriteCountedString(out, 4, intent.caller);
   out.push_back(intent.commit);
