@@ -86,7 +86,9 @@ BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const Lo
   Lock(platform, file_, start_, kBankRecordSize, talk, nullptr, "the caller's DEPOSIT.DAT record");
 }
 
-BankRecordLock::~BankRecordLock() { platform_.locks.release(file_, start_, kBankRecordSize); }
+// Every node takes a bank record lock under the game lock, so none waits for another's: a
+// waiter here waits for the bank door, whose release moves none of our wake words.
+BankRecordLock::~BankRecordLock() { platform_.locks.releaseUnwaited(file_, start_, kBankRecordSize); }
 
 LockTalk SysopLockTalk(Platform& platform) {
   return LockTalk{

@@ -95,3 +95,5 @@ int NextLockRetryPause(int lastPauseMilliseconds) {
 }
 
 void FileLocks::release(DosFile& file, int64_t start, int64_t length) { file.unlockRange(start, length); }
+
+void FileLocks::releaseUnwaited(DosFile& file, int64_t start, int64_t length) { file.unlockRange(start, length); }

@@ -35,6 +35,10 @@ class FileLocks {
   // Lets go of a range `lock` gave, so the next in line has it at once. Closing the file
   // lets go too, but the waiters then find it free only at their next try.
   virtual void release(DosFile& file, int64_t start, int64_t length);
+  // Lets go of a range no process of the door can be waiting for, one taken only under
+  // another lock that every taker holds first (a caller's bank record, under the game
+  // lock): the wake a release makes would find nobody.
+  void releaseUnwaited(DosFile& file, int64_t start, int64_t length);
 };
 
 // Where a range's waiting room lies: the same length this far past the range, beyond any
