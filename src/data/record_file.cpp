@@ -30,16 +30,22 @@ struct KeptFile {
   uint64_t checkedInHold = 0;  // the hold of the game lock it was last checked in
 };
 
+// What follows is a session's own, so it is kept for each thread: a node is one process
+// with one session thread, and a test runs several nodes as threads of one process, each
+// taking the game lock on a descriptor of its own. A node's checks before its lock must
+// not touch what another node's thread uses under it.
+
 // Holds of the game lock are numbered; 0 stands for none.
-uint64_t lastHold = 0;
-uint64_t currentHold = 0;
-// Writes through any record file of this run, counted: each one ends what was remembered.
-uint64_t writesMade = 0;
+thread_local uint64_t lastHold = 0;
+thread_local uint64_t currentHold = 0;
+// Writes through any record file of this session, counted: each one ends what was
+// remembered.
+thread_local uint64_t writesMade = 0;
 
 // The few files a session keeps: GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, DEPOSIT.DAT,
 // BANKBOOK.DAT and the change record.
 std::vector<std::unique_ptr<KeptFile>>& KeptFiles() {
-  static std::vector<std::unique_ptr<KeptFile>> files;
+  thread_local std::vector<std::unique_ptr<KeptFile>> files;
   return files;
 }
 
