@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/faketime_leftovers.h"
 #include "e2e/harness.h"
 #include "fakes/record_bytes.h"
 
@@ -320,6 +321,7 @@ TEST_P(StoppedAtEveryCall, MoneyBalances) {
       });
     }
     for (std::thread& worker : workers) worker.join();
+    RemoveFaketimeLeftovers();
     for (std::size_t i = 0; i < calls.size(); ++i)
       EXPECT_TRUE(found[i].empty()) << signal << " at " << calls[i].name << " number " << calls[i].occurrence << ":\n"
                                     << Joined(found[i]);
