@@ -129,8 +129,10 @@ bool StatusOf(int directory, const char* path, int flags, Status& status) {
     status.size = static_cast<int64_t>(found.stx_size);
     return true;
   }
-  if (errno != ENOSYS) return false;
-  struct stat old;  // a kernel before statx
+  // A kernel before statx says ENOSYS; a container's older seccomp filter said EPERM, which
+  // statx itself never gives.
+  if (errno != ENOSYS && errno != EPERM) return false;
+  struct stat old;
   if (fstatat(directory, path, &old, flags) != 0) return false;
   status.mode = old.st_mode;
   status.identity = IdentityOf(old.st_ino, old.st_dev);

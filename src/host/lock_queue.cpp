@@ -9,7 +9,7 @@ bool Reached(uint32_t serving, uint32_t number) { return static_cast<int32_t>(nu
 
 // Each turn word tells every fourth number's turn, and its wake names the number's bit, so
 // a turn told wakes that number's waiter alone until 128 wait at once. (Waking all
-// sleepers of the word cost each sale a dozen needless wakes with 32 nodes waiting.)
+// sleepers of the word cost each sale about seven needless wakes with 32 nodes waiting.)
 std::atomic<uint32_t>& TurnOf(LockWakeWords& words, uint32_t number) {
   return words.turns[number % std::size(words.turns)];
 }
