@@ -2,9 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
 
 #include <filesystem>
 #include <string>
@@ -48,6 +56,56 @@ TEST_F(FileSystemTest, ResolvesWithinADirectory) {
   EXPECT_EQ(ResolveDosName("node1/DORINFO1.DEF"), "node1/dorinfo1.def");
   EXPECT_EQ(ResolveDosName("node1/new.dat"), "node1/NEW.DAT");
   EXPECT_TRUE(IsRegularFile("node1/DORINFO1.DEF"));
+}
+
+// Where the kernel has no statx (ENOSYS) or a container's seccomp filter refuses it (EPERM),
+// kinds, identities and sizes come from fstatat, and are the same.
+TEST_F(FileSystemTest, StatusWithoutStatx) {
+  WriteFileBytes("TICKETS.DAT", std::vector<uint8_t>(57 * 3, 1));
+  std::filesystem::create_directory("gamedata.dat");
+  const auto look = [] {
+    DosFile tickets("TICKETS.DAT", DosFile::Mode::kOpenExisting);
+    return std::vector<int64_t>{IsRegularFile("tickets.dat"), IsRegularFile("GAMEDATA.DAT"), IsRegularFile("MISSING.DAT"),
+                                static_cast<int64_t>(FileIdentity("TICKETS.DAT")),
+                                static_cast<int64_t>(tickets.identity()), tickets.size()};
+  };
+  const std::vector<int64_t> expected = look();
+  for (const int refusal : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(refusal);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(out[0]);
+      struct sock_filter filter[] = {
+          BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+          BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_statx, 0, 1),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(refusal) & SECCOMP_RET_DATA)),
+          BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      };
+      struct sock_fprog program {static_cast<unsigned short>(std::size(filter)), filter};
+      if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) _exit(2);
+      struct statx refused {};
+      if (syscall(SYS_statx, AT_FDCWD, ".", 0, STATX_INO, &refused) != -1 || errno != refusal) _exit(3);
+      try {
+        const std::vector<int64_t> got = look();
+        const auto size = static_cast<ssize_t>(got.size() * sizeof(int64_t));
+        _exit(write(out[1], got.data(), static_cast<std::size_t>(size)) == size ? 0 : 4);
+      } catch (...) {
+        _exit(5);
+      }
+    }
+    close(out[1]);
+    std::vector<int64_t> got(expected.size());
+    const auto size = static_cast<ssize_t>(got.size() * sizeof(int64_t));
+    EXPECT_EQ(read(out[0], got.data(), static_cast<std::size_t>(size)), size);
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
+    EXPECT_EQ(got, expected);
+  }
 }
 
 TEST_F(FileSystemTest, DirectoryIsNotAFile) {
