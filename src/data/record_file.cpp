@@ -41,6 +41,8 @@ thread_local uint64_t currentHold = 0;
 // Writes through any record file of this session, counted: each one ends what was
 // remembered.
 thread_local uint64_t writesMade = 0;
+// Of those, the writes through files not kept, which may be the same file as a kept one.
+thread_local uint64_t unkeptWritesMade = 0;
 
 // The few files a session keeps: GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, DEPOSIT.DAT,
 // BANKBOOK.DAT and the change record.
@@ -59,9 +61,11 @@ RecordFile* StillKept(std::string_view dosName, std::size_t recordSize) {
   if (found == files.end()) return nullptr;
   KeptFile& kept = **found;
   if (currentHold != 0 && kept.checkedInHold == currentHold) return &kept.file;
-  // One stat: the name still leads to the descriptor's file.
-  if (PathIdentity(kept.path) == kept.identity) {
+  // One stat: the name still leads to the descriptor's file, and so tells its length.
+  int64_t length = -1;
+  if (PathIdentity(kept.path, &length) == kept.identity) {
     kept.checkedInHold = currentHold;
+    kept.file.rememberLength(length);
     return &kept.file;
   }
   files.erase(found);  // closes the old descriptor
@@ -103,7 +107,30 @@ RecordFile RecordFile::CreateNew(std::string_view dosName, std::size_t recordSiz
   return RecordFile(DosFile(dosName, DosFile::Mode::kCreateNew), recordSize);
 }
 
-int64_t RecordFile::byteLength() { return file_.size(); }
+int64_t RecordFile::byteLength() {
+  if (const int64_t known = knownLength(); known >= 0) return known;
+  const int64_t length = file_.size();
+  rememberLength(length);
+  return length;
+}
+
+int64_t RecordFile::knownLength() const {
+  const bool known = kept_ && currentHold != 0 && knownLengthInHold_ == currentHold &&
+                     knownLengthAfterUnkept_ == unkeptWritesMade;
+  return known ? knownLength_ : -1;
+}
+
+void RecordFile::rememberLength(int64_t length) {
+  if (!kept_ || currentHold == 0 || length < 0) return;
+  knownLength_ = length;
+  knownLengthInHold_ = currentHold;
+  knownLengthAfterUnkept_ = unkeptWritesMade;
+}
+
+void RecordFile::lengthAfterWrite(int64_t known, int64_t reach) {
+  if (known < 0 || reach < 0) return;
+  rememberLength(std::max(known, reach));
+}
 
 int64_t RecordFile::recordCount() { return byteLength() / static_cast<int64_t>(recordSize_); }
 
@@ -126,18 +153,27 @@ std::size_t RecordFile::readRemembering(int64_t offset, std::span<uint8_t> out) 
   return got;
 }
 
-void RecordFile::forget() { ++writesMade; }
+// Called before each write; the length stays unknown unless the write ends well.
+void RecordFile::forget() {
+  ++writesMade;
+  if (!kept_) ++unkeptWritesMade;
+  knownLengthInHold_ = 0;
+}
 
 std::size_t RecordFile::readBytesAt(int64_t offset, std::span<uint8_t> bytes) { return readRemembering(offset, bytes); }
 
 void RecordFile::writeBytesAt(int64_t offset, std::span<const uint8_t> bytes) {
+  const int64_t known = knownLength();
   forget();
   file_.writeAt(offset, bytes);
+  lengthAfterWrite(known, offset + static_cast<int64_t>(bytes.size()));
 }
 
 void RecordFile::appendBytesAt(int64_t offset, std::span<const uint8_t> bytes) {
+  const int64_t known = knownLength();
   forget();
-  file_.append(offset, bytes);
+  file_.append(offset, bytes, known);
+  lengthAfterWrite(known, offset + static_cast<int64_t>(bytes.size()));
 }
 
 void RecordFile::read(std::span<uint8_t> out) {
@@ -154,8 +190,10 @@ std::size_t RecordFile::readSome(std::span<uint8_t> out) {
 }
 
 void RecordFile::write(std::span<const uint8_t> records) {
+  const int64_t known = knownLength();
   forget();
   file_.writeAt(byteOffset(), records);
+  lengthAfterWrite(known, byteOffset() + static_cast<int64_t>(records.size()));
   position_ += static_cast<int64_t>(records.size() / recordSize_);
 }
 
@@ -166,8 +204,11 @@ void RecordFile::writeAt(int64_t record, std::span<const uint8_t> records) {
 
 int64_t RecordFile::append(std::span<const uint8_t> records) {
   const int64_t first = recordCount();
+  const int64_t known = knownLength();
+  const int64_t offset = first * static_cast<int64_t>(recordSize_);
   forget();
-  file_.append(first * static_cast<int64_t>(recordSize_), records);
+  file_.append(offset, records, known);
+  lengthAfterWrite(known, offset + static_cast<int64_t>(records.size()));
   position_ = first + static_cast<int64_t>(records.size() / recordSize_);
   return first;
 }

@@ -75,6 +75,11 @@ class RecordFile {
   void close();
   uint64_t identity() { return file_.identity(); }  // changes when the name is renamed over
   DosFile& lockable() { return file_; }  // for a record lock on the kept descriptor
+  // A kept file's length, once looked at in a hold (the check of its name gives it too),
+  // stays known for the rest of the hold: this run's writes through it move it on, and
+  // nothing else writes the file meanwhile but a write of this run through a file not
+  // kept, which makes it unknown. Spares a sale's size look, and its append's.
+  void rememberLength(int64_t length);
   bool takeOwnerAndModeOf(std::string_view dosName) { return file_.takeOwnerAndModeOf(dosName); }  // see DosFile
 
  private:
@@ -86,7 +91,11 @@ class RecordFile {
   // No node writes these files while this one holds the lock, and a program that takes no
   // lock of ours (the bank door) could write between the two reads as well as before them.
   std::size_t readRemembering(int64_t offset, std::span<uint8_t> out);
-  static void forget();
+  void forget();
+  int64_t knownLength() const;  // -1: not known
+  // A write through this file, ended: `reach` the byte after its last, or -1 when the
+  // length it leaves is not known (a cut, or the write failed).
+  void lengthAfterWrite(int64_t known, int64_t reach);
   DosFile file_;
   std::size_t recordSize_;
   int64_t position_ = 0;
@@ -95,4 +104,7 @@ class RecordFile {
   uint64_t rememberedInHold_ = 0;
   uint64_t rememberedAfterWrite_ = 0;
   std::vector<uint8_t> remembered_;
+  int64_t knownLength_ = -1;
+  uint64_t knownLengthInHold_ = 0;
+  uint64_t knownLengthAfterUnkept_ = 0;
 };

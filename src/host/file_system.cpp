@@ -73,15 +73,20 @@ void DosFile::writeAt(int64_t offset, std::span<const uint8_t> bytes) {
   reopeningStale([&](OpenFile& file) { file.writeAt(offset, bytes); });
 }
 
-void DosFile::append(int64_t offset, std::span<const uint8_t> bytes) {
-  reopeningStale([&](OpenFile& file) { file.append(offset, bytes); });
+void DosFile::append(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore) {
+  // The length known is the stale descriptor's: a file opened again is looked at.
+  bool first = true;
+  reopeningStale([&](OpenFile& file) {
+    file.append(offset, bytes, first ? lengthBefore : -1);
+    first = false;
+  });
 }
 
 uint64_t DosFile::identity() {
   return reopeningStale([](OpenFile& file) { return file.identity(); });
 }
 
-uint64_t PathIdentity(const std::string& path) { return DoorDirectoryInUse().pathIdentity(path); }
+uint64_t PathIdentity(const std::string& path, int64_t* size) { return DoorDirectoryInUse().pathIdentity(path, size); }
 
 uint64_t FileIdentity(std::string_view dosName) { return DoorDirectoryInUse().fileIdentity(dosName); }
 

@@ -64,7 +64,8 @@ class DosFile {
   // Writes all bytes at the byte offset (in append mode at the end) as one whole: when the
   // write fails or stops short (a full disk), the file is cut back to the length it had
   // before and the error is thrown, so no fragment stays behind for the next run to trip on.
-  void append(int64_t offset, std::span<const uint8_t> bytes);
+  // `lengthBefore`: the file's length as the caller knows it now, which spares a look.
+  void append(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore = -1);
   void sync() { file_->sync(); }  // data on the disk before the call returns
   void truncate(int64_t length) { file_->truncate(length); }
   // Gives this file the owner, group and mode of the file named `dosName`, which it is about
@@ -100,7 +101,8 @@ class DosFile {
 
 // The identity (as DosFile::identity gives it) of the file at `path`, a name already
 // resolved; 0 when none is there or the answer is stale (ESTALE: replaced on a file server).
-uint64_t PathIdentity(const std::string& path);
+// `size`, when given, gets the file's length from the same look.
+uint64_t PathIdentity(const std::string& path, int64_t* size = nullptr);
 // The identity DosFile::identity() gives for the file of that name; 0 when there is none.
 uint64_t FileIdentity(std::string_view dosName);
 

@@ -227,8 +227,8 @@ class HostFile : public OpenFile {
     if (const int error = write(offset, bytes)) FailOrStale(name_, Operation::kWrite, error);
   }
 
-  void append(int64_t offset, std::span<const uint8_t> bytes) override {
-    const int64_t lengthBefore = size();
+  void append(int64_t offset, std::span<const uint8_t> bytes, int64_t knownLength) override {
+    const int64_t lengthBefore = knownLength >= 0 ? knownLength : size();
     const int error = write(offset, bytes);
     if (error == 0) return;
     std::string detail = name_ + ": " + std::strerror(error);
@@ -407,9 +407,10 @@ uint64_t HostDirectory::fileIdentity(std::string_view dosName) {
   return status.identity;
 }
 
-uint64_t HostDirectory::pathIdentity(const std::string& path) {
+uint64_t HostDirectory::pathIdentity(const std::string& path, int64_t* size) {
   Status status;
   if (!StatusOfPath(path, status) || !S_ISREG(status.mode)) return 0;
+  if (size != nullptr) *size = status.size;
   return status.identity;
 }
 

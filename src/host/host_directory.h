@@ -22,7 +22,7 @@ class HostDirectory : public DoorDirectory {
   void erase(std::string_view dosName) override;
   void rename(std::string_view from, std::string_view to) override;
   uint64_t fileIdentity(std::string_view dosName) override;
-  uint64_t pathIdentity(const std::string& path) override;  // 0 as well for a stale answer
+  uint64_t pathIdentity(const std::string& path, int64_t* size = nullptr) override;  // 0 as well for a stale answer
   void removeScratchFile(std::string_view dosName) override;  // a directory is left alone
 
   // The host path of a name spelt exactly so, DOS rules aside.

@@ -39,8 +39,9 @@ class OpenFile {
   virtual int64_t size() = 0;
   virtual size_t readAt(int64_t offset, std::span<uint8_t> buffer) = 0;
   virtual void writeAt(int64_t offset, std::span<const uint8_t> bytes) = 0;
-  // All of the bytes or, the write failing part-way, none: the file cut back to its length.
-  virtual void append(int64_t offset, std::span<const uint8_t> bytes) = 0;
+  // All of the bytes or, the write failing part-way, none: the file cut back to its length,
+  // `lengthBefore` where the caller knows it (-1: looked up first).
+  virtual void append(int64_t offset, std::span<const uint8_t> bytes, int64_t lengthBefore) = 0;
   virtual void sync() = 0;
   virtual void truncate(int64_t length) = 0;
   virtual bool takeOwnerAndModeOf(std::string_view dosName) = 0;
@@ -67,7 +68,8 @@ class DoorDirectory {
   virtual void rename(std::string_view from, std::string_view to) = 0;
   // The identity of the file the name or the resolved path leads to; 0 when there is none.
   virtual uint64_t fileIdentity(std::string_view dosName) = 0;
-  virtual uint64_t pathIdentity(const std::string& path) = 0;
+  // `size`, when given, gets the file's length from the same look.
+  virtual uint64_t pathIdentity(const std::string& path, int64_t* size = nullptr) = 0;
   // Never throws: it runs while an error is on its way.
   virtual void removeScratchFile(std::string_view dosName) = 0;
 };

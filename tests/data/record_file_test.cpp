@@ -232,3 +232,30 @@ TEST_F(RecordFileTest, KeptFilesCheckedBeforeTheHoldButTheTicketFile) {
   RecordFile::KeepChecksFor(false);
   EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(3), Records(1)}));
 }
+
+// Under the lock a kept file's length, once looked at (the check of its name gives it), is
+// moved on by this run's writes through it and looked at again after a write through a file
+// not kept; a new hold looks again.
+TEST_F(RecordFileTest, KeptFileKnowsItsLengthInAHold) {
+  WriteFileBytes("TICKETS.DAT", Records(2));
+  WriteFileBytes("USERDATA.DAT", Records(1));
+  RecordFile::KeepChecksFor(true);
+  RecordFile& tickets = RecordFile::Kept("TICKETS.DAT", kSize);
+  EXPECT_EQ(tickets.recordCount(), 2);
+  WriteFileBytes("TICKETS.DAT", Records(4));  // by a program of no lock
+  EXPECT_EQ(tickets.recordCount(), 2) << "known from the check";
+  EXPECT_EQ(tickets.append(Records(1)), 2);
+  RecordFile::Kept("USERDATA.DAT", kSize).writeAt(1, Records(1));
+  EXPECT_EQ(tickets.recordCount(), 3) << "moved on by the append, not by another kept file's write";
+  tickets.writeBytesAt(4 * static_cast<int64_t>(kSize), Records(1));
+  EXPECT_EQ(tickets.recordCount(), 5) << "a write past the end";
+  RecordFile::Open("TICKETS.DAT", kSize).writeAt(6, Records(1));
+  EXPECT_EQ(tickets.recordCount(), 7) << "looked at again after a file not kept wrote";
+  RecordFile::KeepChecksFor(false);
+  WriteFileBytes("TICKETS.DAT", Records(1));
+  EXPECT_EQ(tickets.recordCount(), 1) << "outside a hold";
+  RecordFile::KeepChecksFor(true);
+  EXPECT_EQ(RecordFile::Kept("TICKETS.DAT", kSize).append(Records(1)), 1) << "the next hold";
+  RecordFile::KeepChecksFor(false);
+  EXPECT_EQ(ReadFileBytes("TICKETS.DAT"), Cat({Records(1), Records(1)}));
+}

@@ -95,11 +95,11 @@ class FaultyFile : public OpenFile {
     inner_->writeAt(offset, bytes);
   }
 
-  void append(int64_t offset, std::span<const uint8_t> bytes) override {
+  void append(int64_t offset, std::span<const uint8_t> bytes, int64_t knownLength) override {
     countdown_->operation(name_);
     countdown_->staleCheck(name_, dos_error::kReadError);  // the length before
     if (countdown_->shortWritesArmed(name_)) {
-      const int64_t lengthBefore = inner_->size();
+      const int64_t lengthBefore = knownLength >= 0 ? knownLength : inner_->size();
       if (const auto kept = cutShort(offset, bytes, lengthBefore)) {
         inner_->writeAt(offset, bytes.first(*kept));
         inner_->truncate(lengthBefore);
@@ -107,7 +107,7 @@ class FaultyFile : public OpenFile {
       }
     }
     countdown_->staleCheck(name_, dos_error::kWriteError);
-    inner_->append(offset, bytes);
+    inner_->append(offset, bytes, knownLength);
   }
 
   void sync() override {

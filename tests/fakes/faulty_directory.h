@@ -46,7 +46,9 @@ class FaultyDirectory : public DoorDirectory {
   void erase(std::string_view dosName) override;
   void rename(std::string_view from, std::string_view to) override;
   uint64_t fileIdentity(std::string_view dosName) override { return inner_.fileIdentity(dosName); }
-  uint64_t pathIdentity(const std::string& path) override { return inner_.pathIdentity(path); }
+  uint64_t pathIdentity(const std::string& path, int64_t* size = nullptr) override {
+    return inner_.pathIdentity(path, size);
+  }
   void removeScratchFile(std::string_view dosName) override { inner_.removeScratchFile(dosName); }
 
   struct Countdown;
