@@ -1,6 +1,8 @@
 #include "data/record_file.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,7 +29,25 @@ struct KeptFile {
   std::string path;  // the name resolved when it was opened
   uint64_t identity = 0;
   RecordFile file;
+};
+
+// A kept file's entry in the session's list: what a look-up compares and the hold checks
+// read lie together, so a look-up under the lock (a sale makes some twenty) touches a few
+// cache lines of one array rather than each file's. With 32 nodes taking turns, those
+// lines are cold in every hold, and chasing them cost a tenth of the hold's own work.
+struct KeptEntry {
+  static constexpr std::size_t kShortName = 15;
+  std::array<char, kShortName> shortName{};  // the name, when it fits (a DOS name does)
+  uint8_t nameLength = 0;
+  uint32_t recordSize = 0;
   uint64_t checkedInHold = 0;  // the hold of the game lock it was last checked in
+  std::unique_ptr<KeptFile> kept;
+
+  bool isFor(std::string_view dosName, std::size_t size) const {
+    if (recordSize != size || nameLength != std::min(dosName.size(), std::size_t{255})) return false;
+    if (dosName.size() <= kShortName) return std::equal(dosName.begin(), dosName.end(), shortName.begin());
+    return kept->dosName == dosName;
+  }
 };
 
 // What follows is a session's own, so it is kept for each thread: a node is one process
@@ -46,8 +66,8 @@ thread_local uint64_t unkeptWritesMade = 0;
 
 // The few files a session keeps: GAMEDATA.DAT, TICKETS.DAT, USERDATA.DAT, DEPOSIT.DAT,
 // BANKBOOK.DAT and the change record.
-std::vector<std::unique_ptr<KeptFile>>& KeptFiles() {
-  thread_local std::vector<std::unique_ptr<KeptFile>> files;
+std::vector<KeptEntry>& KeptFiles() {
+  thread_local std::vector<KeptEntry> files;
   return files;
 }
 
@@ -55,16 +75,14 @@ std::vector<std::unique_ptr<KeptFile>>& KeptFiles() {
 // none is kept or the name now leads elsewhere (the stale one is closed).
 RecordFile* StillKept(std::string_view dosName, std::size_t recordSize) {
   auto& files = KeptFiles();
-  auto found = std::find_if(files.begin(), files.end(), [&](const auto& kept) {
-    return kept->dosName == dosName && kept->file.recordSize() == recordSize;
-  });
+  auto found = std::find_if(files.begin(), files.end(), [&](const KeptEntry& entry) { return entry.isFor(dosName, recordSize); });
   if (found == files.end()) return nullptr;
-  KeptFile& kept = **found;
-  if (currentHold != 0 && kept.checkedInHold == currentHold) return &kept.file;
+  if (currentHold != 0 && found->checkedInHold == currentHold) return &found->kept->file;
+  KeptFile& kept = *found->kept;
   // One stat: the name still leads to the descriptor's file, and so tells its length.
   int64_t length = -1;
   if (PathIdentity(kept.path, &length) == kept.identity) {
-    kept.checkedInHold = currentHold;
+    found->checkedInHold = currentHold;
     kept.file.rememberLength(length);
     return &kept.file;
   }
@@ -86,19 +104,24 @@ RecordFile& RecordFile::Kept(std::string_view dosName, std::size_t recordSize, M
   RecordFile file = Open(dosName, recordSize);
   file.kept_ = true;
   const uint64_t identity = file.identity();
-  files.push_back(std::make_unique<KeptFile>(KeptFile{std::string(dosName), ResolveDosName(dosName), identity,
-                                                      std::move(file), currentHold}));
-  return files.back()->file;
+  KeptEntry entry;
+  std::copy_n(dosName.begin(), std::min(dosName.size(), KeptEntry::kShortName), entry.shortName.begin());
+  entry.nameLength = static_cast<uint8_t>(std::min(dosName.size(), std::size_t{255}));
+  entry.recordSize = static_cast<uint32_t>(recordSize);
+  entry.checkedInHold = currentHold;
+  entry.kept = std::make_unique<KeptFile>(KeptFile{std::string(dosName), ResolveDosName(dosName), identity, std::move(file)});
+  files.push_back(std::move(entry));
+  return files.back().kept->file;
 }
 
 void RecordFile::KeepChecksFor(bool lockHeld) { currentHold = lockHeld ? ++lastHold : 0; }
 
 void RecordFile::CheckKeptBeforeHold(std::string_view renamedUnderLock) {
   const uint64_t comingHold = lastHold + 1;
-  std::erase_if(KeptFiles(), [&](const std::unique_ptr<KeptFile>& kept) {
-    if (kept->dosName == renamedUnderLock) return false;
-    if (PathIdentity(kept->path) != kept->identity) return true;
-    kept->checkedInHold = comingHold;
+  std::erase_if(KeptFiles(), [&](KeptEntry& entry) {
+    if (entry.kept->dosName == renamedUnderLock) return false;
+    if (PathIdentity(entry.kept->path) != entry.kept->identity) return true;
+    entry.checkedInHold = comingHold;
     return false;
   });
 }

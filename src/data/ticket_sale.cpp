@@ -54,6 +54,7 @@ bool RecordSale(Platform& platform, const LockTalk& talk, std::string_view calle
     const int64_t ticketPlace = tickets.recordCount() * static_cast<int64_t>(TicketRecord::kSize);
     const auto ticketBytes = Encode(ticket);
     IntentRecord sale{IntentKind::kSale, CountedString<35>(callerName), 2, {}};
+    sale.writes.reserve(4);
     sale.writes.push_back(RecordRewrite(IntentFile::kBankAccounts, heldBank.index, Encode(bank)));
     sale.writes.push_back(RecordRewrite(IntentFile::kCounters, 0, Encode(counters)));
     sale.writes.push_back(RecordAppend(IntentFile::kTickets, ticketPlace, {ticketBytes.begin(), ticketBytes.end()}));
