@@ -17,7 +17,9 @@ uint32_t TurnBitOf(uint32_t number) { return 1u << (number / std::size(LockWakeW
 
 // Serves the number after `number`, unless one further on is served already. Numbers
 // passed over (their waiters gone, or this one came in after the queue stopped) are told
-// too: theirs is reached.
+// too: theirs is reached. The number after the served one is woken as well, though its
+// turn has not come: a sleeper takes longer to wake than a sale holds the lock, so it
+// waits for its turn watching, and is ready for the room when it is let go.
 void ServeAfter(LockWakeWords& words, uint32_t number) {
   const uint32_t next = number + 1;
   uint32_t serving = words.serving.load(std::memory_order_acquire);
@@ -25,6 +27,7 @@ void ServeAfter(LockWakeWords& words, uint32_t number) {
     if (words.serving.compare_exchange_weak(serving, next, std::memory_order_acq_rel)) {
       if (next - serving == 1) {
         WakeWaiters(TurnOf(words, next), INT32_MAX, TurnBitOf(next));
+        WakeWaiters(TurnOf(words, next + 1), INT32_MAX, TurnBitOf(next + 1));
       } else {
         for (std::atomic<uint32_t>& turn : words.turns) WakeWaiters(turn, INT32_MAX);
       }
@@ -56,7 +59,9 @@ void LockQueuePlace::awaitTurn(int milliseconds) {
   std::atomic<uint32_t>& turn = TurnOf(*words_, number_);
   const uint32_t seen = turn.load(std::memory_order_acquire);
   if (turnCame()) return;  // told between the look and the sleep
-  clock_.pauseUnlessMoved(milliseconds, &turn, seen, false, TurnBitOf(number_));
+  // Next after the one served: the turn comes within a hold or two.
+  const bool soon = static_cast<int32_t>(number_ - words_->serving.load(std::memory_order_acquire)) <= 1;
+  clock_.pauseUnlessMoved(milliseconds, &turn, seen, soon, TurnBitOf(number_));
 }
 
 void LockQueuePlace::serveNext() {

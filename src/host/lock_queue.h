@@ -15,9 +15,10 @@
 inline constexpr int kServedTooLong = 10;
 
 // A waiter's number in the queue, from its first failed try to its going. It serves the
-// next number once it holds the room, so that waiter is awake when the room is let go; one
-// that goes before (given up, the run ended) does so when its own number was reached, so
-// the queue does not wait for it. Without words (no shared memory) every turn has come.
+// next number once it holds the room, so that waiter is awake when the room is let go, and
+// wakes the one after, who then watches for its turn. One that goes before (given up, the
+// run ended) does so when its own number was reached, so the queue does not wait for it.
+// Without words (no shared memory) every turn has come.
 class LockQueuePlace {
  public:
   LockQueuePlace(LockWakeWords* words, Clock& clock);

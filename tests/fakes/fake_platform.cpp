@@ -80,6 +80,12 @@ void FakeClock::pause(int milliseconds) {
   if (realPauses_ && milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
+void FakeClock::pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon,
+                                 uint32_t wakeBits) {
+  if (soon) ++watchedPauses_;
+  Clock::pauseUnlessMoved(milliseconds, word, seen, soon, wakeBits);
+}
+
 void FakeClock::advanceTo(int64_t milliseconds) {
   if (milliseconds > elapsed_) elapsed_ = milliseconds;
 }

@@ -25,6 +25,9 @@ class FakeClock : public Clock {
   DateTime now() override;
   int64_t milliseconds() override { return elapsed_; }
   void pause(int milliseconds) override;
+  // Pauses all the same; a pause that would watch its word first (`soon`) is counted.
+  void pauseUnlessMoved(int milliseconds, const std::atomic<uint32_t>* word, uint32_t seen, bool soon,
+                        uint32_t wakeBits) override;
   // For nodes on threads of their own that contend for real locks: a pause then also takes
   // its time for real, so a lock wait lasts as long as the holder's work and not an instant.
   void pauseInRealTime() { realPauses_ = true; }
@@ -32,12 +35,14 @@ class FakeClock : public Clock {
   void advance(int64_t milliseconds) { advanceTo(elapsed_ + milliseconds); }
 
   const std::vector<int>& pauses() const { return pauses_; }
+  int watchedPauses() const { return watchedPauses_; }
 
  private:
   int64_t startSeconds_ = 0;  // seconds since 1970 of the date set, counted as UTC
   int64_t elapsed_ = 0;
   int64_t elapsedAtSet_ = 0;
   std::vector<int> pauses_;
+  int watchedPauses_ = 0;
   bool realPauses_ = false;
 };
 

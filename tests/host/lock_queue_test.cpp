@@ -72,6 +72,27 @@ TEST(LockQueue, ATurnToldIsNotSleptThrough) {
   EXPECT_EQ(q.clock.pauses(), std::vector<int>{20});
 }
 
+// A turn told wakes the waiter after it too, and that one watches for its own turn rather
+// than sleeping through it; those further back sleep.
+TEST(LockQueue, TheWaiterAfterTheNextWatches) {
+  Queue q;
+  LockQueuePlace first(&q.words, q.clock);
+  LockQueuePlace second(&q.words, q.clock);
+  LockQueuePlace third(&q.words, q.clock);
+  LockQueuePlace fourth(&q.words, q.clock);
+  const uint32_t thirdsWord = q.words.turns[2].load();
+  first.serveNext();
+  EXPECT_NE(q.words.turns[2].load(), thirdsWord) << "the third is woken";
+  third.awaitTurn(20);
+  EXPECT_EQ(q.clock.watchedPauses(), 1);
+  fourth.awaitTurn(20);
+  EXPECT_EQ(q.clock.watchedPauses(), 1) << "the fourth sleeps";
+  second.serveNext();
+  EXPECT_TRUE(third.turnCame());
+  fourth.awaitTurn(20);
+  EXPECT_EQ(q.clock.watchedPauses(), 2);
+}
+
 // Without shared words every turn has come: the waiters try the room as they did before.
 TEST(LockQueue, NoWordsNoQueue) {
   FakeClock clock;
