@@ -93,8 +93,8 @@ class RecordFile {
   std::size_t readRemembering(int64_t offset, std::span<uint8_t> out);
   void forget();
   int64_t knownLength() const;  // -1: not known
-  // A write through this file, ended: `reach` the byte after its last, or -1 when the
-  // length it leaves is not known (a cut, or the write failed).
+  // A write through this file ended well: `known` the length before it (-1: not known),
+  // `reach` the byte after its last.
   void lengthAfterWrite(int64_t known, int64_t reach);
   DosFile file_;
   std::size_t recordSize_;
