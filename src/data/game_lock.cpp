@@ -10,7 +10,6 @@
 #include "data/record_file.h"
 #include "host/process_signals.h"
 #include "machine/program_end.h"
-#include "util/text.h"
 
 namespace {
 
@@ -29,27 +28,54 @@ void Lock(Platform& platform, DosFile& file, int64_t start, int64_t length, cons
   if (!platform.locks.lock(file, start, length, wait)) GiveUp(platform, talk, what);
 }
 
+// GAMEDATA.DAT opened for its lock, and which file that was. A session's own, as its kept
+// record files are (data/record_file.cpp): a test's nodes are threads of one process, and
+// each must lock on a descriptor of its own.
+struct LockDescriptor {
+  DosFile file;
+  std::string path;  // the name resolved when it was opened
+  uint64_t identity = 0;
+};
+thread_local LockDescriptor lockDescriptor;
+
+// The descriptor to lock, opened again when the name now leads elsewhere (a file restored,
+// another door directory) or nowhere. Null when GAMEDATA.DAT is missing and must exist;
+// `created` tells that this open made the file.
+DosFile* LockDescriptorFor(GameLock::Counters counters, bool& created) {
+  LockDescriptor& kept = lockDescriptor;
+  std::string path = ResolveDosName(kCountersFile);
+  const uint64_t onDisk = PathIdentity(path);
+  if (kept.file.isOpen() && onDisk != 0 && onDisk == kept.identity && path == kept.path) return &kept.file;
+  kept = LockDescriptor{};  // closes a stale one, which holds no lock between holds
+  if (onDisk == 0 && counters == GameLock::Counters::kMustExist) return nullptr;
+  DosFile file(kCountersFile, onDisk != 0 ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
+  created = onDisk == 0;
+  kept.identity = file.identity();
+  kept.path = std::move(path);
+  kept.file = std::move(file);
+  return &kept.file;
+}
+
 }  // namespace
 
 GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) : platform_(platform) {
-  const bool exists = FileExists(kCountersFile);
-  if (!exists && counters == Counters::kMustExist) return;
-  file_ = DosFile(kCountersFile, exists ? DosFile::Mode::kOpenExisting : DosFile::Mode::kOpenOrCreate);
-  created_ = !exists;
+  file_ = LockDescriptorFor(counters, created_);
+  if (file_ == nullptr) return;
+  DosFile& file = *file_;
   // Names are resolved before the lock, so that its hold reads and writes; only the ticket
   // file, which the purge replaces under the lock, is checked in it.
   RecordFile::CheckKeptBeforeHold(kTicketsFile);
-  Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
+  Lock(platform, file, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
   // Another node may have created the file, and not yet taken the lock to write its first
   // record, between the look above and this lock: it is given a moment to do so. A file
   // that stays empty is a damaged one, and its read fails as it always did.
   constexpr int kCreatorTurns = 50;
   constexpr int kCreatorTurnMilliseconds = 20;
   for (int turn = 0; counters == Counters::kCreateWhenMissing && !created_ && turn < kCreatorTurns; ++turn) {
-    if (file_.size() != 0) break;
-    platform.locks.release(file_, kGameLockByte, 1);
+    if (file.size() != 0) break;
+    platform.locks.release(file, kGameLockByte, 1);
     platform.clock.pause(kCreatorTurnMilliseconds);
-    Lock(platform, file_, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
+    Lock(platform, file, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
   }
   ProcessSignals::enterCriticalSection();
   held_ = true;
@@ -61,6 +87,8 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
   } catch (...) {
     held_ = false;
     RecordFile::KeepChecksFor(false);
+    // The descriptor stays open, so the lock must be let go here.
+    platform.locks.release(file, kGameLockByte, 1);
     ProcessSignals::leaveCriticalSection();
     throw;
   }
@@ -69,7 +97,7 @@ GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) 
 GameLock::~GameLock() {
   if (!held_) return;
   RecordFile::KeepChecksFor(false);
-  platform_.locks.release(file_, kGameLockByte, 1);
+  platform_.locks.release(*file_, kGameLockByte, 1);
   ProcessSignals::leaveCriticalSection();
 }
 

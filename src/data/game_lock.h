@@ -28,7 +28,9 @@ inline constexpr int64_t kGameLockByte = int64_t{1} << 40;
 // critical section: a signal takes effect only after the lock is let go. Taking it first
 // completes or undoes a change of money a run left half made (data/intent_record.h). When GAMEDATA.DAT is missing (it is
 // created at start-up; gone means removed behind the door's back) there is nothing to lock
-// and the operation under it fails where it always did.
+// and the operation under it fails where it always did. The lock's descriptor stays open
+// from one hold to the next, checked against the name before each: opening and closing it
+// for every sale made five more calls on the file all nodes lock.
 class GameLock {
  public:
   enum class Counters { kMustExist, kCreateWhenMissing };
@@ -42,7 +44,7 @@ class GameLock {
 
  private:
   Platform& platform_;
-  DosFile file_;  // closing it releases the lock; the destructor lets go first, waking the next
+  DosFile* file_ = nullptr;  // the session's lock descriptor; null when there is none
   bool created_ = false;
   bool held_ = false;  // a critical section (host/process_signals.h) while held
 };

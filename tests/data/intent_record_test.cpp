@@ -8,7 +8,10 @@
 
 #include "data/door_log.h"
 #include "data/game_lock.h"
+#include "machine/program_end.h"
 #include "fakes/fake_platform.h"
+#include "fakes/faulty_directory.h"
+#include "fakes/lock_holder.h"
 #include "fakes/record_bytes.h"
 
 namespace {
@@ -134,6 +137,25 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftoverCase{"CompletedBankChanged", 3, true, true,
                                    "sale of Ann completed without its write to DEPOSIT.DAT, changed since"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A leftover change that cannot be settled (here a read of its lottery account fails) ends
+// the run with the error, and lets go of the game lock, whose descriptor the session keeps.
+TEST(LeftoverChange, UnsettledLetsGoOfTheLock) {
+  TemporaryDirectory directory;
+  FakePlatform fake;
+  WriteFileBytes("DEPOSIT.DAT", Cat({BankBytes("Bob", 1, 1, 0x11), kBankAfter}));
+  WriteFileBytes("GAMEDATA.DAT", kCountersAfter);
+  WriteFileBytes("TICKETS.DAT", Cat({kOtherTicket, kTicket}));
+  WriteFileBytes("USERDATA.DAT", kAccountBefore);
+  WriteFileBytes("ZGINTENT.DAT", Encode(Sale()));
+  StartDoorLog(fake.clock, 3, "door");
+  FaultyDirectory faults;
+  faults.failAfter(1, FileFault::kError, "USERDATA.DAT");
+
+  EXPECT_THROW(GameLock(fake.platform, LockTalk{}), RunTimeError);
+  StopDoorLog();
+  EXPECT_TRUE(LockHolder("GAMEDATA.DAT", kGameLockByte, 1).held());
+}
 
 // A record cut short, or whole but not yet armed by its first byte, was written before any
 // of its change: it is dropped and zeroed, nothing else moves.
