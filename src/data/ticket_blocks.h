@@ -24,16 +24,19 @@ enum class ShortTickets {
   kEnd,   // the scan ends there: the review shows what there is
 };
 
-// Calls visit(firstIndex, records) for each block of the file's whole records from record
-// `from`, read into `buffer` (a multiple of the record size). A trailing partial record is
-// never read. A visit that returns bool stops the scan by returning false. Returns the
-// file's record count as it was when the scan began.
+// Calls visit(block, firstIndex, records) for each block of the file's whole records from
+// record `from`, read into the `buffers` in turn (each a multiple of the record size, all
+// of one size), so that one block can be handed on (to be written behind) while the next is
+// read. A trailing partial record is never read. A visit that returns bool stops the scan by
+// returning false. Returns the file's record count as it was when the scan began.
 template <typename Visit>
-int64_t ForEachTicketBlock(RecordFile& tickets, std::span<uint8_t> buffer, Visit visit, int64_t from = 0,
-                           ShortTickets whenShort = ShortTickets::kFail) {
-  const std::size_t capacity = buffer.size() / TicketRecord::kSize;
+int64_t ForEachTicketBlockInTurn(RecordFile& tickets, std::span<const std::span<uint8_t>> buffers, Visit visit,
+                                 int64_t from = 0, ShortTickets whenShort = ShortTickets::kFail) {
+  const std::size_t capacity = buffers.front().size() / TicketRecord::kSize;
   const int64_t count = tickets.recordCount();
-  for (int64_t first = from; first < count;) {
+  std::size_t turn = 0;
+  for (int64_t first = from; first < count; turn = (turn + 1) % buffers.size()) {
+    const std::span<uint8_t> buffer = buffers[turn];
     const auto wanted = static_cast<std::size_t>(std::min<int64_t>(count - first, static_cast<int64_t>(capacity)));
     tickets.seek(first);
     const std::size_t records = tickets.readSome(buffer.first(wanted * TicketRecord::kSize));
@@ -41,12 +44,24 @@ int64_t ForEachTicketBlock(RecordFile& tickets, std::span<uint8_t> buffer, Visit
       if (whenShort == ShortTickets::kEnd) break;
       throw RunTimeError{dos_error::kReadError, std::string(kTicketsFile) + ": read past the end"};
     }
-    if constexpr (std::is_same_v<decltype(visit(first, records)), bool>) {
-      if (!visit(first, records)) break;
+    const std::span<uint8_t> block = buffer.first(records * TicketRecord::kSize);
+    if constexpr (std::is_same_v<decltype(visit(block, first, records)), bool>) {
+      if (!visit(block, first, records)) break;
     } else {
-      visit(first, records);
+      visit(block, first, records);
     }
     first += static_cast<int64_t>(records);
   }
   return count;
+}
+
+// As ForEachTicketBlockInTurn with one buffer: visit(firstIndex, records) finds the block at
+// the start of `buffer`.
+template <typename Visit>
+int64_t ForEachTicketBlock(RecordFile& tickets, std::span<uint8_t> buffer, Visit visit, int64_t from = 0,
+                           ShortTickets whenShort = ShortTickets::kFail) {
+  const std::span<uint8_t> only[] = {buffer};
+  return ForEachTicketBlockInTurn(
+      tickets, only, [&](std::span<uint8_t>, int64_t first, std::size_t records) { return visit(first, records); },
+      from, whenShort);
 }

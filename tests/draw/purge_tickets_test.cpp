@@ -109,6 +109,20 @@ TEST_F(PurgeTest, LargeFileKeepsOrder) {
   EXPECT_EQ(TicketsOnDisk(), Tickets(Kept(tickets)));
 }
 
+// The file is read in blocks of 4,096 tickets, two buffers in turn, one written while the
+// next is read: blocks with nothing to keep, between and after kept ones, leave the kept
+// tickets whole and in order.
+TEST_F(PurgeTest, BlocksWithNothingKeptBetweenKeptOnes) {
+  std::vector<Ticket> tickets = ManyTickets(4096);
+  for (int i = 0; i < 4096 * 2 + 100; ++i) tickets.push_back(InState(3, "gone " + std::to_string(i)));
+  const std::vector<Ticket> later = ManyTickets(5000);
+  tickets.insert(tickets.end(), later.begin(), later.end());
+  for (int i = 0; i < 4096; ++i) tickets.push_back(InState(5, "gone too " + std::to_string(i)));
+  WriteFileBytes("TICKETS.DAT", Tickets(tickets));
+  Purge();
+  EXPECT_EQ(TicketsOnDisk(), Tickets(Kept(tickets)));
+}
+
 // A crash at any file operation of the purge (or of a stale scratch file's cleanup) leaves
 // one whole TICKETS.DAT: the old one or the purged one, never a part, never none.
 TEST_F(PurgeTest, CrashLeavesOldOrNewWhole) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -21,7 +22,10 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+// The draw writes its new TICKETS.DAT on a thread of its own while it reads the old one, so
+// the countdown is shared between threads.
 struct FaultyDirectory::Countdown {
+  mutable std::mutex mutex;
   int operationsBeforeFailure = 0;
   FileFault armed = FileFault::kError;
   std::string armedName;  // empty: every file counts
@@ -30,6 +34,7 @@ struct FaultyDirectory::Countdown {
 
   // The operation that brings the error countdown to zero fails before it starts.
   void operation(std::string_view dosName) {
+    const std::lock_guard<std::mutex> hold(mutex);
     const bool counted = armed == FileFault::kError || armed == FileFault::kKill;
     if (!counted || operationsBeforeFailure <= 0 || !counts(dosName)) return;
     if (--operationsBeforeFailure > 0) return;
@@ -38,16 +43,22 @@ struct FaultyDirectory::Countdown {
   }
 
   bool shortWritesArmed(std::string_view dosName) const {
+    const std::lock_guard<std::mutex> hold(mutex);
+    return shortWritesArmed(dosName, hold);
+  }
+  bool shortWritesArmed(std::string_view dosName, const std::lock_guard<std::mutex>&) const {
     return armed == FileFault::kShortWrite && operationsBeforeFailure > 0 && counts(dosName);
   }
 
   // Run for each write that grows its file: true for the one to cut short.
   bool cutThisWriteShort(std::string_view dosName) {
-    return shortWritesArmed(dosName) && --operationsBeforeFailure == 0;
+    const std::lock_guard<std::mutex> hold(mutex);
+    return shortWritesArmed(dosName, hold) && --operationsBeforeFailure == 0;
   }
 
   // Run for each size, read, write and identity; throws for the one to find stale.
   void staleCheck(std::string_view dosName, int dosError) {
+    const std::lock_guard<std::mutex> hold(mutex);
     if (armed != FileFault::kStale || operationsBeforeFailure <= 0 || --operationsBeforeFailure > 0) return;
     throw StaleFile{RunTimeError{dosError, std::string(dosName) + ": " + std::strerror(ESTALE)}};
   }
@@ -171,12 +182,16 @@ FaultyDirectory::FaultyDirectory()
 void FaultyDirectory::failAfter(int operations, FileFault fault, std::string_view onlyOn) {
   // A TemporaryDirectory made after this one took its place: the fault would never fire.
   if (operations > 0 && &DoorDirectoryInUse() != this) ADD_FAILURE() << "the faulty directory is not in use";
+  const std::lock_guard<std::mutex> hold(countdown_->mutex);
   countdown_->operationsBeforeFailure = std::max(operations, 0);
   countdown_->armed = fault;
   countdown_->armedName = onlyOn;
 }
 
-bool FaultyDirectory::pending() const { return countdown_->operationsBeforeFailure > 0; }
+bool FaultyDirectory::pending() const {
+  const std::lock_guard<std::mutex> hold(countdown_->mutex);
+  return countdown_->operationsBeforeFailure > 0;
+}
 
 std::unique_ptr<OpenFile> FaultyDirectory::open(std::string_view dosName, OpenMode mode) {
   countdown_->operation(dosName);
