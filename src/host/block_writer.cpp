@@ -1,23 +1,16 @@
 #include "host/block_writer.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <system_error>
 #include <utility>
 
+#include "host/thread_without_signals.h"
+
 BlockWriter::BlockWriter(Write write) : write_(std::move(write)) {
-  // The thread takes no signal: the door's handlers are meant for the main thread.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
   try {
-    thread_ = std::thread([this] { run(); });
+    thread_ = StartThreadWithoutSignals([this] { run(); });
   } catch (const std::system_error&) {
     // No thread: hand() writes.
   }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 BlockWriter::~BlockWriter() {

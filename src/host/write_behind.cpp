@@ -1,10 +1,10 @@
 #include "host/write_behind.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "host/thread_without_signals.h"
 
 namespace {
 
@@ -13,21 +13,7 @@ constexpr uint64_t kSyncStepBytes = 4u << 20;
 
 }  // namespace
 
-WriteBehind::WriteBehind(int fd) : fd_(fd) {
-  // The thread takes no signal: the door's handlers and its lock-wait wake-up are meant for
-  // the main thread.
-  sigset_t all;
-  sigset_t before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
-  try {
-    thread_ = std::thread([this] { run(); });
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    throw;
-  }
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}
+WriteBehind::WriteBehind(int fd) : fd_(fd), thread_(StartThreadWithoutSignals([this] { run(); })) {}
 
 WriteBehind::~WriteBehind() { stop(); }
 
