@@ -8,7 +8,7 @@
 //    ratio to the same draw run alone (medians of three).
 //
 // Usage: shared_node_bench [path/to/zgame] [purchases per node of 8] [tickets for the draw]
-//        (defaults build/zgame, 200, 200000)
+//        (defaults build/zgame, 2000, 200000)
 
 #include <fcntl.h>
 #include <poll.h>
@@ -216,26 +216,33 @@ double Quantile(std::vector<double> values, double q) {
   return values[std::min(values.size() - 1, static_cast<size_t>(q * static_cast<double>(values.size())))];
 }
 
-// Every node sells `purchases` tickets; the throughput counts from the first purchase's
-// keys to the last sale.
+// Every node sells `purchases` tickets. The throughput counts the sales made while every
+// node was buying: from the moment the last node to begin made its first sale to the moment
+// the first node to finish made its last. Counted from the first keys to the last sale, the
+// doors' start-ups and the last few nodes selling alone filled much of a short run.
 SalesFigures Sell(const std::string& binary, const std::string& dir, int nodes, long purchases) {
   std::vector<std::unique_ptr<Buyer>> buyers;
   for (int node = 1; node <= nodes; ++node) buyers.push_back(std::make_unique<Buyer>(binary, dir, node, purchases));
   Serve(buyers, [] { return false; });
   std::vector<double> latencies;
-  Clock::time_point first = Clock::time_point::max();
-  Clock::time_point last = Clock::time_point::min();
+  Clock::time_point allBuying = Clock::time_point::min();
+  Clock::time_point firstDone = Clock::time_point::max();
   for (const auto& buyer : buyers) {
     if (buyer->sold() != purchases) {
       std::fprintf(stderr, "node sold %ld of %ld tickets\n", buyer->sold(), purchases);
       std::exit(1);
     }
     latencies.insert(latencies.end(), buyer->latencies().begin(), buyer->latencies().end());
-    first = std::min(first, buyer->firstPurchase());
-    last = std::max(last, buyer->sales().back());
+    allBuying = std::max(allBuying, buyer->sales().front());
+    firstDone = std::min(firstDone, buyer->sales().back());
+  }
+  long inWindow = 0;
+  for (const auto& buyer : buyers) {
+    for (const Clock::time_point sale : buyer->sales()) inWindow += sale > allBuying && sale <= firstDone ? 1 : 0;
   }
   SalesFigures figures;
-  figures.perSecond = static_cast<double>(latencies.size()) / std::chrono::duration<double>(last - first).count();
+  const double window = std::chrono::duration<double>(firstDone - allBuying).count();
+  figures.perSecond = window > 0 ? static_cast<double>(inWindow) / window : 0;
   figures.median = Quantile(latencies, 0.5);
   figures.p99 = Quantile(latencies, 0.99);
   figures.worst = Quantile(latencies, 1.0);
@@ -280,7 +287,7 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string binary = std::filesystem::absolute(argc > 1 ? argv[1] : "build/zgame").string();
-  const long purchases = argc > 2 ? std::atol(argv[2]) : 200;
+  const long purchases = argc > 2 ? std::atol(argv[2]) : 2000;
   const std::string ticketCount = argc > 3 ? argv[3] : "200000";
   const std::string makeTickets = (std::filesystem::path(binary).parent_path() / "bench" / "make_tickets").string();
   if (access(binary.c_str(), X_OK) != 0 || access(makeTickets.c_str(), X_OK) != 0) {
@@ -298,14 +305,19 @@ int main(int argc, char** argv) {
   std::printf("%-9s %12s %10s %10s %10s %14s %12s\n", "buyers", "tickets/s", "p50 ms", "p99 ms", "max ms",
               "x 1 tickets/s", "x 1 p99");
   SalesFigures one;
+  SalesFigures eight;
+  SalesFigures most;
   for (const int nodes : {1, kNodes, kMostNodes}) {
     Write(dir + "/TICKETS.DAT", "");
     // As many sales in all whatever the number of buyers, at least 20 each.
     const SalesFigures figures = Sell(binary, dir, nodes, std::max(20L, purchases * kNodes / nodes));
     if (nodes == 1) one = figures;
+    if (nodes == kNodes) eight = figures;
+    if (nodes == kMostNodes) most = figures;
     std::printf("%-9d %12.0f %10.3f %10.3f %10.3f %14.2f %12.2f\n", nodes, figures.perSecond, figures.median * 1000,
                 figures.p99 * 1000, figures.worst * 1000, figures.perSecond / one.perSecond, figures.p99 / one.p99);
   }
+  std::printf("%d buyers sell %.2f x as many tickets a second as %d\n", kMostNodes, most.perSecond / eight.perSecond, kNodes);
 
   // The same tickets for every draw run, written while no door runs (this program takes no
   // lock); alone and busy in turn, three of each, and the median of each kind.
