@@ -22,10 +22,18 @@ namespace {
   throw ProgramEnd{exit_code::kLockTimeout, "lock wait"};
 }
 
-void Lock(Platform& platform, DosFile& file, int64_t start, int64_t length, const LockTalk& talk,
-          const std::function<void()>& check, const std::string& what) {
-  const LockWait wait{platform.clock, platform.lockPatience, talk.pleaseWait, check};
-  if (!platform.locks.lock(file, start, length, wait)) GiveUp(platform, talk, what);
+// False when the wait ended with the waiter's work done by the holder.
+bool Lock(Platform& platform, DosFile& file, int64_t start, int64_t length, const LockTalk& talk,
+          const std::function<void()>& check, const std::string& what, const LockHandOver* handOver = nullptr,
+          uint64_t lockedFile = 0) {
+  LockWait wait{platform.clock, platform.lockPatience, talk.pleaseWait, check, nullptr, nullptr};
+  if (handOver != nullptr) {
+    wait.queued = [handOver, lockedFile](uint32_t number) { handOver->queued(lockedFile, number); };
+    wait.handedOver = handOver->handedOver;
+  }
+  if (platform.locks.lock(file, start, length, wait)) return true;
+  if (handOver != nullptr && handOver->handedOver()) return false;
+  GiveUp(platform, talk, what);
 }
 
 // GAMEDATA.DAT opened for its lock, and which file that was. A session's own, as its kept
@@ -58,14 +66,25 @@ DosFile* LockDescriptorFor(GameLock::Counters counters, bool& created) {
 
 }  // namespace
 
-GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) : platform_(platform) {
+GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters) : GameLock(platform, talk, counters, nullptr) {}
+
+GameLock::GameLock(Platform& platform, const LockTalk& talk, const LockHandOver& handOver)
+    : GameLock(platform, talk, Counters::kMustExist, &handOver) {}
+
+uint64_t GameLock::lockedFile() const { return file_ != nullptr ? lockDescriptor.identity : 0; }
+
+GameLock::GameLock(Platform& platform, const LockTalk& talk, Counters counters, const LockHandOver* handOver)
+    : platform_(platform) {
   file_ = LockDescriptorFor(counters, created_);
   if (file_ == nullptr) return;
   DosFile& file = *file_;
   // Names are resolved before the lock, so that its hold reads and writes; only the ticket
   // file, which the purge replaces under the lock, is checked in it.
   RecordFile::CheckKeptBeforeHold(kTicketsFile);
-  Lock(platform, file, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock");
+  if (!Lock(platform, file, kGameLockByte, 1, talk, talk.whileWaiting, "the game lock", handOver,
+            lockDescriptor.identity)) {
+    return;  // the holder made the change this lock was wanted for
+  }
   // Another node may have created the file, and not yet taken the lock to write its first
   // record, between the look above and this lock: it is given a moment to do so. A file
   // that stays empty is a damaged one, and its read fails as it always did.
@@ -114,9 +133,18 @@ BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, const Lo
   Lock(platform, file_, start_, kBankRecordSize, talk, nullptr, "the caller's DEPOSIT.DAT record");
 }
 
+BankRecordLock::BankRecordLock(Platform& platform, int32_t recordIndex, IfFree)
+    : platform_(platform),
+      start_(int64_t{recordIndex} * kBankRecordSize),
+      file_(RecordFile::Kept(kBankAccountsFile, BankAccountRecord::kSize).lockable()) {
+  taken_ = file_.tryLockRange(start_, kBankRecordSize);
+}
+
 // Every node takes a bank record lock under the game lock, so none waits for another's: a
 // waiter here waits for the bank door, whose release moves none of our wake words.
-BankRecordLock::~BankRecordLock() { platform_.locks.releaseUnwaited(file_, start_, kBankRecordSize); }
+BankRecordLock::~BankRecordLock() {
+  if (taken_) platform_.locks.releaseUnwaited(file_, start_, kBankRecordSize);
+}
 
 LockTalk SysopLockTalk(Platform& platform) {
   return LockTalk{

@@ -31,18 +31,33 @@ inline constexpr int64_t kGameLockByte = int64_t{1} << 40;
 // and the operation under it fails where it always did. The lock's descriptor stays open
 // from one hold to the next, checked against the name before each: opening and closing it
 // for every sale made five more calls on the file all nodes lock.
+// A waiter's work left for the lock's holder to do in its hold (data/sale_hand_over.h): told
+// which file it waits on and its place in this host's queue when its first try fails, and
+// asked between tries whether the holder has done it.
+struct LockHandOver {
+  std::function<void(uint64_t lockedFile, uint32_t queueNumber)> queued;
+  std::function<bool()> handedOver;
+};
+
 class GameLock {
  public:
   enum class Counters { kMustExist, kCreateWhenMissing };
   GameLock(Platform& platform, const LockTalk& talk, Counters counters = Counters::kMustExist);
+  // As above, GAMEDATA.DAT must exist; the wait ends without the lock when the holder did
+  // the work (held() false).
+  GameLock(Platform& platform, const LockTalk& talk, const LockHandOver& handOver);
   ~GameLock();
   GameLock(const GameLock&) = delete;
   GameLock& operator=(const GameLock&) = delete;
 
   // True when this lock's open created GAMEDATA.DAT: it is empty and waits for its first record.
   bool createdCounters() const { return created_; }
+  bool held() const { return held_; }
+  // GAMEDATA.DAT's identity, which tells one door directory's holders from another's.
+  uint64_t lockedFile() const;
 
  private:
+  GameLock(Platform& platform, const LockTalk& talk, Counters counters, const LockHandOver* handOver);
   Platform& platform_;
   DosFile* file_ = nullptr;  // the session's lock descriptor; null when there is none
   bool created_ = false;
@@ -57,7 +72,12 @@ class GameLock {
 class BankRecordLock {
  public:
   BankRecordLock(Platform& platform, int32_t recordIndex, const LockTalk& talk);
+  // Taken only if no program holds the record now, for another node's sale made in this
+  // hold, which must not wait on that node's caller's behalf: taken() tells.
+  struct IfFree {};
+  BankRecordLock(Platform& platform, int32_t recordIndex, IfFree);
   ~BankRecordLock();
+  bool taken() const { return taken_; }
   BankRecordLock(const BankRecordLock&) = delete;
   BankRecordLock& operator=(const BankRecordLock&) = delete;
 
@@ -65,6 +85,7 @@ class BankRecordLock {
   Platform& platform_;
   int64_t start_;
   DosFile& file_;
+  bool taken_ = true;
 };
 
 // For runs without a caller (the draw run, start-up before the line is open): the wait and

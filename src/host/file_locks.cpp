@@ -28,6 +28,7 @@ class DescriptionLocks : public FileLocks {
     LockWakeWords* const words = WakeWordsAt(start);
     const int64_t room = start + kLockWaitingRoom;
     LockQueuePlace place(words, wait.clock);
+    if (words != nullptr && wait.queued) wait.queued(place.number());
     const int64_t began = wait.clock.milliseconds();
     bool told = false;
     bool firstInLine = false;
@@ -36,6 +37,14 @@ class DescriptionLocks : public FileLocks {
       // Looked at before the tries, so a release between a try and the sleep is not missed.
       const uint32_t seenRelease = words != nullptr ? words->released.load(std::memory_order_acquire) : 0;
       const uint32_t seenRoom = words != nullptr ? words->roomFreed.load(std::memory_order_acquire) : 0;
+      // After the words: a holder that finishes this waiter's work moves them after.
+      if (wait.handedOver && wait.handedOver()) {
+        if (firstInLine) {
+          file.unlockRange(room, length);
+          if (words != nullptr) WakeWaiters(words->roomFreed, 1);
+        }
+        return false;
+      }
       // Tried before any sleep: a waiter whose turn has come finds the room free as often as
       // not, and sleeping first cost it a whole pause, which the lock's release (a word it
       // was not watching) did not end.
@@ -69,7 +78,7 @@ class DescriptionLocks : public FileLocks {
         // Next in line: the room is let go as soon as the lock is had.
         wait.clock.pauseUnlessMoved(sleep, &words->roomFreed, seenRoom, true, Clock::kAnyWake);
       } else {
-        place.awaitTurn(sleep);
+        place.awaitTurn(sleep, wait.handedOver);
       }
     }
   }

@@ -15,17 +15,24 @@ std::atomic<uint32_t>& TurnOf(LockWakeWords& words, uint32_t number) {
 }
 uint32_t TurnBitOf(uint32_t number) { return 1u << (number / std::size(LockWakeWords{}.turns) % 32); }
 
-// Serves the number after `number`, unless one further on is served already. Numbers
+// Serves the number after `number` (after any whose waiters left before their turn), unless
+// one further on is served already. Numbers
 // passed over (their waiters gone, or this one came in after the queue stopped) are told
 // too: theirs is reached. The number after the served one is woken as well, though its
 // turn has not come: a sleeper takes longer to wake than a sale holds the lock, so it
 // waits for its turn watching, and is ready for the room when it is let go.
+bool TakeGone(LockWakeWords& words, uint32_t number) {
+  const uint32_t bit = TurnBitOf(number);
+  return (words.gone[number % std::size(words.gone)].fetch_and(~bit, std::memory_order_acq_rel) & bit) != 0;
+}
+
 void ServeAfter(LockWakeWords& words, uint32_t number) {
-  const uint32_t next = number + 1;
+  uint32_t next = number + 1;
+  while (TakeGone(words, next)) ++next;
   uint32_t serving = words.serving.load(std::memory_order_acquire);
   while (!Reached(serving, next)) {
     if (words.serving.compare_exchange_weak(serving, next, std::memory_order_acq_rel)) {
-      if (next - serving == 1) {
+      if (serving == number) {  // passed on in order, over waiters gone before their turn
         WakeWaiters(TurnOf(words, next), INT32_MAX, TurnBitOf(next));
         WakeWaiters(TurnOf(words, next + 1), INT32_MAX, TurnBitOf(next + 1));
       } else {
@@ -55,10 +62,10 @@ bool LockQueuePlace::turnCame() {
   return Reached(serving, number_) || clock_.milliseconds() - servedSince_ >= kServedTooLong;
 }
 
-void LockQueuePlace::awaitTurn(int milliseconds) {
+void LockQueuePlace::awaitTurn(int milliseconds, const std::function<bool()>& stop) {
   std::atomic<uint32_t>& turn = TurnOf(*words_, number_);
   const uint32_t seen = turn.load(std::memory_order_acquire);
-  if (turnCame()) return;  // told between the look and the sleep
+  if (turnCame() || (stop && stop())) return;  // told between the look and the sleep
   // Next after the one served: the turn comes within a hold or two.
   const bool soon = static_cast<int32_t>(number_ - words_->serving.load(std::memory_order_acquire)) <= 1;
   clock_.pauseUnlessMoved(milliseconds, &turn, seen, soon, TurnBitOf(number_));
@@ -73,5 +80,18 @@ void LockQueuePlace::serveNext() {
 void LockQueuePlace::leave() {
   if (words_ == nullptr || !waiting_) return;
   waiting_ = false;
-  if (Reached(words_->serving.load(std::memory_order_acquire), number_)) serveNext();
+  if (Reached(words_->serving.load(std::memory_order_acquire), number_)) return serveNext();
+  // Before its turn: whoever serves the number before this one passes this one over. Had
+  // the turn come meanwhile, it is passed on here, and the mark taken back.
+  const uint32_t bit = TurnBitOf(number_);
+  words_->gone[number_ % std::size(words_->gone)].fetch_or(bit, std::memory_order_acq_rel);
+  if (Reached(words_->serving.load(std::memory_order_acquire), number_)) {
+    TakeGone(*words_, number_);
+    serveNext();
+  }
+}
+
+void WakeQueueNumber(LockWakeWords& words, uint32_t number) {
+  // Moving the turn word also ends the watch of the waiters after the next, who look again.
+  WakeWaiters(TurnOf(words, number), INT32_MAX, TurnBitOf(number));
 }

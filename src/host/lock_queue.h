@@ -5,6 +5,7 @@
 // room itself, a lock of the file, keeps order between hosts as before.
 
 #include <cstdint>
+#include <functional>
 
 #include "host/lock_wake_words.h"
 #include "machine/platform.h"
@@ -28,9 +29,11 @@ class LockQueuePlace {
 
   // The waiter's number is served (or passed), or the queue stopped moving.
   bool turnCame();
-  // Sleeps on the clock until the turn is told, or `milliseconds` passed.
-  void awaitTurn(int milliseconds);
+  // Sleeps on the clock until the turn is told, or `milliseconds` passed, or is woken for
+  // `stop` (looked at once the turn word is).
+  void awaitTurn(int milliseconds, const std::function<bool()>& stop = nullptr);
   void serveNext();  // once the room is held
+  uint32_t number() const { return number_; }
   void leave();
 
  private:
@@ -42,3 +45,7 @@ class LockQueuePlace {
   bool waiting_ = true;
   bool served_ = false;
 };
+
+// Wakes the waiter holding `number`, whose turn has not come, so it looks again at what it
+// waits for (its work done by the holder: host/sale_hand_over_slots.h).
+void WakeQueueNumber(LockWakeWords& words, uint32_t number);

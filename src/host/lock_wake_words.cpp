@@ -15,14 +15,14 @@ namespace {
 constexpr std::size_t kRanges = 128;
 constexpr std::size_t kSize = kRanges * sizeof(LockWakeWords);
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "a futex word must be a plain 32-bit word");
-static_assert(sizeof(LockWakeWords) == 32);
+static_assert(sizeof(LockWakeWords) == 48);
 
 // One object for each user, readable and writable by him alone: a process of another user
 // could shrink it under our mapping (a bus error) or keep our waiters awake. The processes of
 // two users sharing a door directory then wake only their own, and find each other's
 // releases at their next try.
 LockWakeWords* MapWords() {
-  const std::string name = "/zgame-lock-wakes-2-" + std::to_string(geteuid());
+  const std::string name = "/zgame-lock-wakes-3-" + std::to_string(geteuid());
   const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return nullptr;
   struct stat status;

@@ -19,6 +19,9 @@ struct LockWakeWords {
   std::atomic<uint32_t> nextNumber;
   std::atomic<uint32_t> serving;
   std::atomic<uint32_t> turns[4];
+  // A waiter that leaves before its turn (its work done by the holder) sets its number's
+  // bit, laid out as its turn's wake bit, so its turn is passed on rather than waited out.
+  std::atomic<uint32_t> gone[4];
 };
 
 // The words of the range that begins at `start`; null where the shared memory cannot be had

@@ -24,6 +24,11 @@ struct LockWait {
   LockPatience patience;
   std::function<void()> notice;  // once, when the wait passes patience's first limit
   std::function<void()> check;   // between tries; may end the run (the caller hung up)
+  // Where waiters on this host queue (host/lock_queue.h): once, with the waiter's number,
+  // when its first try failed; it may then leave its work for the holder to do. Between
+  // tries, `handedOver` true ends the wait, and lock() returns false with the lock not had.
+  std::function<void(uint32_t queueNumber)> queued = nullptr;
+  std::function<bool()> handedOver = nullptr;
 };
 
 class FileLocks {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "fakes/fake_platform.h"
 
 namespace {
@@ -34,19 +36,37 @@ TEST(LockQueue, TurnsComeInTheOrderOfArrival) {
 }
 
 // A waiter that goes with its turn come (gave up, its caller hung up) serves the next; one
-// that goes before leaves its number, and the queue moves on without it after a while.
-TEST(LockQueue, AWaiterGoneHoldsTheQueueOnlyBriefly) {
+// that goes before it (its sale made by the holder) is passed over when its turn comes.
+TEST(LockQueue, AWaiterGoneIsPassedOver) {
   Queue q;
-  {
-    LockQueuePlace first(&q.words, q.clock);
-    LockQueuePlace second(&q.words, q.clock);
-    LockQueuePlace third(&q.words, q.clock);
-    first.leave();
-    EXPECT_TRUE(second.turnCame());
-    EXPECT_FALSE(third.turnCame());
-  }
-  // The second and third went; the third's number was never reached, so it was not served.
+  LockQueuePlace first(&q.words, q.clock);
+  LockQueuePlace second(&q.words, q.clock);
+  LockQueuePlace third(&q.words, q.clock);
+  LockQueuePlace fourth(&q.words, q.clock);
+  LockQueuePlace fifth(&q.words, q.clock);
+  first.leave();
+  EXPECT_TRUE(second.turnCame());
+  third.leave();
+  fourth.leave();
+  EXPECT_FALSE(fifth.turnCame());
+  second.serveNext();
+  EXPECT_TRUE(fifth.turnCame());
+  // The marks are taken back: a number drawn later waits its turn.
+  fifth.serveNext();
+  LockQueuePlace sixth(&q.words, q.clock);
+  LockQueuePlace seventh(&q.words, q.clock);
+  EXPECT_TRUE(sixth.turnCame());
+  EXPECT_FALSE(seventh.turnCame());
+}
+
+// A waiter killed in the queue never leaves; the queue moves on without it after a while.
+TEST(LockQueue, AWaiterKilledHoldsTheQueueOnlyBriefly) {
+  Queue q;
+  LockQueuePlace first(&q.words, q.clock);
+  alignas(LockQueuePlace) unsigned char killed[sizeof(LockQueuePlace)];
+  new (killed) LockQueuePlace(&q.words, q.clock);  // never destroyed, as a killed process
   LockQueuePlace late(&q.words, q.clock);
+  first.serveNext();
   EXPECT_FALSE(late.turnCame());
   q.clock.pause(kServedTooLong - 1);
   EXPECT_FALSE(late.turnCame());
