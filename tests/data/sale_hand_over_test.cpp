@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 
 #include "data/ticket_sale.h"
 #include "fakes/fake_platform.h"
+#include "fakes/faulty_directory.h"
 #include "fakes/lock_holder.h"
 #include "fakes/record_bytes.h"
 #include "host/file_system.h"
@@ -202,6 +204,69 @@ TEST(SaleHandOver, AWaiterWhoseHolderStoppedLearnsByTheFiles) {
     }
     EXPECT_EQ(Posted(), 0);
   }
+}
+
+// The holder killed at each file operation of a hold that makes another node's sale too:
+// the waiter, holding the lock next, settles the change left half made and has its ticket
+// once, made by that change or by itself; the holder's caller has his or has paid nothing.
+TEST(SaleHandOver, AHolderKilledAtEveryOperationLosesNothing) {
+  bool ranWhole = false;
+  for (int operations = 1; operations < 200 && !ranWhole; ++operations) {
+    SCOPED_TRACE("killed at operation " + std::to_string(operations));
+    TemporaryDirectory directory;
+    if (HandOverSlots().empty()) GTEST_SKIP() << "no shared memory";
+    const std::vector<std::string> names = WriteNode(2, 10);
+    Seller holder(names[0], 0);
+    Seller waiter(names[1], 1);
+    FaultyDirectory faulty;
+    auto bankDoor = std::make_unique<LockHolder>("DEPOSIT.DAT", 0, 151);
+    bool killed = false;
+    std::thread holding([&] {
+      try {
+        holder.sell();
+      } catch (const ProcessKilled&) {
+        killed = true;
+      }
+    });
+    while (LockHolder("GAMEDATA.DAT", kGameLockByte, 1).held()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool waiterSold = false;
+    std::thread waiting([&] { waiterSold = waiter.sell(); });
+    ASSERT_TRUE(AwaitPosted(1));
+    faulty.failAfter(operations, FileFault::kKill);
+    bankDoor.reset();
+    holding.join();
+    waiting.join();
+    ranWhole = faulty.pending();
+    EXPECT_EQ(killed, !ranWhole);
+
+    EXPECT_TRUE(waiterSold);
+    const Bytes tickets = ReadFileBytes("TICKETS.DAT");
+    const Bytes banks = ReadFileBytes("DEPOSIT.DAT");
+    const Bytes accounts = ReadFileBytes("USERDATA.DAT");
+    ASSERT_EQ(tickets.size() % 57, 0u);
+    std::vector<int> ticketsOf(2, 0);
+    std::vector<int32_t> numbers;
+    for (std::size_t at = 0; at < tickets.size(); at += 57) {
+      for (int i = 0; i < 2; ++i) ticketsOf[i] += Bytes(tickets.begin() + at, tickets.begin() + at + 36) == Counted(35, names[i]);
+      numbers.push_back(Le32At(tickets, at + 39));
+    }
+    EXPECT_EQ(ticketsOf[1], 1);
+    EXPECT_LE(ticketsOf[0], 1);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(names[i]);
+      EXPECT_EQ(Le32At(banks, 151 * i + 40), 10 - 2 * ticketsOf[i]);
+      EXPECT_EQ(Le32At(accounts, 60 * i + 36), 2 * ticketsOf[i]);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<int32_t> expected;
+    for (int32_t n = 0; n < static_cast<int32_t>(numbers.size()); ++n) expected.push_back(1000 + n);
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(ReadFileBytes("GAMEDATA.DAT"),
+              CounterBytes(static_cast<int32_t>(numbers.size()), 0, 1000 + static_cast<int32_t>(numbers.size()), 1000));
+    EXPECT_EQ(waiter.ticket.raffleNumber >= 1000, true);
+    EXPECT_EQ(Posted(), 0);
+  }
+  EXPECT_TRUE(ranWhole) << "a hold of more than 200 file operations";
 }
 
 }  // namespace
