@@ -1,14 +1,13 @@
 #include "host/lock_wake_words.h"
 
-#include <fcntl.h>
 #include <linux/futex.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <string>
+
+#include "host/user_shared_memory.h"
 
 namespace {
 
@@ -17,24 +16,11 @@ constexpr std::size_t kSize = kRanges * sizeof(LockWakeWords);
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "a futex word must be a plain 32-bit word");
 static_assert(sizeof(LockWakeWords) == 48);
 
-// One object for each user, readable and writable by him alone: a process of another user
-// could shrink it under our mapping (a bus error) or keep our waiters awake. The processes of
-// two users sharing a door directory then wake only their own, and find each other's
-// releases at their next try.
+// One object for each user: the processes of two users sharing a door directory wake only
+// their own, and find each other's releases at their next try. All-zero words are a valid
+// start.
 LockWakeWords* MapWords() {
-  const std::string name = "/zgame-lock-wakes-3-" + std::to_string(geteuid());
-  const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  struct stat status;
-  bool usable = fstat(fd, &status) == 0 && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
-  // Shared memory is zero-filled when it grows, and all-zero words are a valid start.
-  if (usable && status.st_size != static_cast<off_t>(kSize)) {
-    usable = status.st_size == 0 && ftruncate(fd, static_cast<off_t>(kSize)) == 0;
-    if (!usable && fstat(fd, &status) == 0) usable = status.st_size == static_cast<off_t>(kSize);
-  }
-  void* words = usable ? mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-  close(fd);
-  return words == MAP_FAILED ? nullptr : static_cast<LockWakeWords*>(words);
+  return static_cast<LockWakeWords*>(MapUserSharedMemory("/zgame-lock-wakes-3-" + std::to_string(geteuid()), kSize));
 }
 
 }  // namespace

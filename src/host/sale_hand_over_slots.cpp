@@ -2,13 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "host/lock_queue.h"
 #include "host/lock_wake_words.h"
+#include "host/user_shared_memory.h"
 
 namespace {
 
@@ -16,24 +16,11 @@ constexpr std::size_t kSlots = 64;
 constexpr std::size_t kSize = kSlots * sizeof(HandOverSlot);
 static_assert(std::atomic<uint32_t>::is_always_lock_free, "a futex word must be a plain 32-bit word");
 
-// One table for each user, as the lock's wake words (host/lock_wake_words.cpp): only his
-// processes may read or move what another node's holder writes to his files.
 std::string TableName() { return "/zgame-hand-overs-2-" + std::to_string(geteuid()); }
 
-HandOverSlot* MapSlots() {
-  const int fd = shm_open(TableName().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  struct stat status;
-  bool usable = fstat(fd, &status) == 0 && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
-  // Zero-filled when it grows: every slot free.
-  if (usable && status.st_size != static_cast<off_t>(kSize)) {
-    usable = status.st_size == 0 && ftruncate(fd, static_cast<off_t>(kSize)) == 0;
-    if (!usable && fstat(fd, &status) == 0) usable = status.st_size == static_cast<off_t>(kSize);
-  }
-  void* slots = usable ? mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-  close(fd);
-  return slots == MAP_FAILED ? nullptr : static_cast<HandOverSlot*>(slots);
-}
+// One table for each user, as the lock's wake words: only his processes may read or move
+// what another node's holder writes to his files. All slots free when new.
+HandOverSlot* MapSlots() { return static_cast<HandOverSlot*>(MapUserSharedMemory(TableName(), kSize)); }
 
 }  // namespace
 
@@ -45,22 +32,14 @@ std::span<HandOverSlot> HandOverSlots() {
 
 namespace {
 
-bool LockByte(int fd, std::size_t byte) {
+// A write lock on one byte of the table, or (`type` F_UNLCK) letting it go.
+bool SetByteLock(int fd, std::size_t byte, short type) {
   struct flock range {};
-  range.l_type = F_WRLCK;
+  range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = static_cast<off_t>(byte);
   range.l_len = 1;
   return fcntl(fd, F_OFD_SETLK, &range) == 0;
-}
-
-void UnlockByte(int fd, std::size_t byte) {
-  struct flock range {};
-  range.l_type = F_UNLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = static_cast<off_t>(byte);
-  range.l_len = 1;
-  fcntl(fd, F_OFD_SETLK, &range);
 }
 
 // The thread's own open of the table (an open file description of its own, so that the
@@ -86,14 +65,14 @@ HandOverSlot* OwnHandOverSlot() {
   own.fd = shm_open(TableName().c_str(), O_RDWR | O_CLOEXEC, 0600);
   if (own.fd < 0) return nullptr;
   for (std::size_t n = 0; n < slots.size(); ++n) {
-    if (!LockByte(own.fd, n)) continue;  // a live owner's
+    if (!SetByteLock(own.fd, n, F_WRLCK)) continue;  // a live owner's
     // Left by an owner that ended: made free, unless a holder is at work on it now.
     uint32_t state = slots[n].state.load(std::memory_order_acquire);
     while (state != hand_over::kClaimed &&
            !slots[n].state.compare_exchange_weak(state, hand_over::kFree, std::memory_order_acq_rel)) {
     }
     if (state == hand_over::kClaimed) {
-      UnlockByte(own.fd, n);
+      SetByteLock(own.fd, n, F_UNLCK);
       continue;
     }
     own.slot = &slots[n];
