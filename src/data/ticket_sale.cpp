@@ -1,7 +1,7 @@
 #include "data/ticket_sale.h"
 
 #include <algorithm>
-#include <deque>
+#include <array>
 #include <optional>
 #include <string>
 #include <utility>
@@ -168,8 +168,11 @@ bool RecordSale(Platform& platform, const LockTalk& talk, std::string_view calle
   SaleLeftForHolder left(Handed(callerName, heldBank, heldLottery, heldCounters, heldTicket));
   const LockHandOver hooks = left.hooks();
   PosterWakes wakes;
-  GameLock lock(platform, talk, hooks);
+  // Made room for before the lock: an allocation in the hold is a cold one.
+  std::vector<Sale> sales;
+  sales.reserve(kMostSalesInHold);
   const std::string name(callerName);
+  GameLock lock(platform, talk, hooks);
   if (left.done() || lock.held()) {
     switch (left.takeBack()) {
       case SaleLeftForHolder::Fate::kDone:
@@ -190,13 +193,14 @@ bool RecordSale(Platform& platform, const LockTalk& talk, std::string_view calle
   }
 
   ChangeFailure failure;
-  std::deque<LeftRecords> records;
-  std::vector<Sale> sales;
   std::optional<HeldOverSales> others;
-  std::deque<BankRecordLock> bankLocks;  // let go before the game lock
+  std::array<LeftRecords, kMostSalesInHold - 1> records;  // the posted sales' own, in place
+  // Let go before the game lock.
+  std::optional<BankRecordLock> ownBankRecord;
+  std::array<std::optional<BankRecordLock>, kMostSalesInHold - 1> bankRecords;
   RaffleCounters counters = heldCounters;
   try {
-    bankLocks.emplace_back(platform, heldBank.index, talk);
+    ownBankRecord.emplace(platform, heldBank.index, talk);
     sales.emplace_back(CountedString<35>(callerName), heldBank, heldLottery, heldTicket);
     const bool countersKept = RecordFile::KeptIfThere(kCountersFile, RaffleCounters::kSize) != nullptr;
     if (lock.held() && countersKept) {
@@ -207,11 +211,11 @@ bool RecordSale(Platform& platform, const LockTalk& talk, std::string_view calle
         const bool sameCaller = std::any_of(sales.begin(), sales.end(), [&](const Sale& sale) {
           return sale.bank.index == posted.bankIndex || sale.lottery.index == posted.lotteryIndex;
         });
-        if (sameCaller || !bankLocks.emplace_back(platform, posted.bankIndex, BankRecordLock::IfFree{}).taken()) {
+        if (sameCaller || !bankRecords[n].emplace(platform, posted.bankIndex, BankRecordLock::IfFree{}).taken()) {
           others->putBack(n);
           continue;
         }
-        LeftRecords& held = records.emplace_back(RecordsOf(posted));
+        LeftRecords& held = records[n] = RecordsOf(posted);
         sales.emplace_back(CountedString<35>::decodeFrom(posted.caller),
                            HeldRecord<BankAccountRecord>{held.bankHeld, held.bankSeen, posted.bankIndex},
                            HeldRecord<LotteryAccount>{held.lotteryHeld, held.lotterySeen, posted.lotteryIndex},
