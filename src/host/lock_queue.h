@@ -11,14 +11,15 @@
 #include "machine/platform.h"
 
 // A number served this long without its waiter taking the room is a waiter's who has gone
-// (killed, given up, or waiting on another door directory's range of the same words): the
-// numbers after it stop queueing and try the room as they come.
+// without leaving (killed, or waiting on another door directory's range of the same
+// words): the numbers after it stop queueing and try the room as they come.
 inline constexpr int kServedTooLong = 10;
 
 // A waiter's number in the queue, from its first failed try to its going. It serves the
 // next number once it holds the room, so that waiter is awake when the room is let go, and
-// wakes the one after, who then watches for its turn. One that goes before (given up, the
-// run ended) does so when its own number was reached, so the queue does not wait for it.
+// wakes the one after, who then watches for its turn. One that goes early (given up, the
+// run ended, its sale made by the holder) serves the next when its own number was reached,
+// and before that marks its number gone, so whoever serves the one before passes it over.
 // Without words (no shared memory) every turn has come.
 class LockQueuePlace {
  public:
