@@ -4,6 +4,7 @@
 // interfaces, which is what lets a test run a whole door session on a fake machine.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -43,6 +44,9 @@ class FossilDriver {
 // The sysop's screen and keyboard (80 x 25, 1-based columns and rows).
 class LocalConsole {
  public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
   virtual ~LocalConsole() = default;
 
   // Console operations: the console's own output in numbered colours, past the ANSI
@@ -59,6 +63,16 @@ class LocalConsole {
   virtual void writePlainLine(std::string_view text) {
     writePlain(text);
     writeLineEnd();
+  }
+  // Lines one after another that the caller has made sure of: each printable ASCII, shorter
+  // than a row, not ending in a blank, and ended by a line feed. The same as writePlainLine
+  // of each, which a console may do faster still.
+  virtual void writeShortPlainLines(std::string_view lines) {
+    while (!lines.empty()) {
+      const std::size_t end = lines.find('\n');
+      writePlainLine(lines.substr(0, end));
+      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+    }
   }
 
   // DOS character output: the door's local copy, its escapes interpreted as ANSI.SYS would.

@@ -1,11 +1,29 @@
 #include "sysop_terminal/screen_console.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "pc_screen/byte_scan.h"
 #include "host/process_signals.h"
 #include "machine/program_end.h"
+
+namespace {
+
+// What writeShortPlainLines asks of its lines, for a debug build to check.
+[[maybe_unused]] bool AreShortPlainLines(std::string_view lines) {
+  if (!lines.empty() && lines.back() != '\n') return false;
+  while (!lines.empty()) {
+    const std::string_view line = lines.substr(0, lines.find('\n'));
+    if (line.size() >= static_cast<std::size_t>(Screen::kColumns) || !IsPrintableAscii(line) ||
+        (!line.empty() && line.back() == ' '))
+      return false;
+    lines.remove_prefix(line.size() + 1);
+  }
+  return true;
+}
+
+}  // namespace
 
 void ScreenConsole::setDisplay(Display* display) {
   settle();
@@ -56,11 +74,21 @@ void ScreenConsole::writeLineEnd() {
 // A report of a million lines costs a copy per line, not a screen's worth of work: a line
 // that would fill a blank last row from column 1 without wrapping, and scroll, goes straight
 // to a display that logs rows. The screen catches up only when it is next used.
+bool ScreenConsole::linesGoStraight() const {
+  return rowsStraight_ && (heldCount_ > 0 || (screen_.cursorColumn() == 1 && screen_.cursorRow() == Screen::kRows &&
+                                              screen_.rowGlyphsTrimmed(Screen::kRows).empty()));
+}
+
+void ScreenConsole::hold(std::string_view line) {
+  HeldLine& held = held_[heldNext_];
+  std::memcpy(held.text.data(), line.data(), line.size());
+  held.length = line.size();
+  heldNext_ = heldNext_ + 1 == kHeldLines ? 0 : heldNext_ + 1;
+  ++heldCount_;
+}
+
 void ScreenConsole::writePlainLine(std::string_view text) {
-  const bool straight = rowsStraight_ && text.size() < static_cast<std::size_t>(Screen::kColumns) && IsPrintableAscii(text) &&
-                        (heldCount_ > 0 || (screen_.cursorColumn() == 1 && screen_.cursorRow() == Screen::kRows &&
-                                            screen_.rowGlyphsTrimmed(Screen::kRows).empty()));
-  if (!straight) {
+  if (!(text.size() < static_cast<std::size_t>(Screen::kColumns) && IsPrintableAscii(text) && linesGoStraight())) {
     writePlain(text);
     writeLineEnd();
     return;
@@ -69,11 +97,34 @@ void ScreenConsole::writePlainLine(std::string_view text) {
   std::size_t shown = text.size();
   while (shown > 0 && text[shown - 1] == ' ') --shown;
   display_->writeFinishedRow(text.substr(0, shown));
-  HeldLine& line = held_[heldNext_];
-  std::memcpy(line.text.data(), text.data(), text.size());
-  line.length = text.size();
-  heldNext_ = heldNext_ + 1 == kHeldLines ? 0 : heldNext_ + 1;
-  ++heldCount_;
+  hold(text);
+}
+
+// Lines that go straight pass to the display in one piece, and only the last kHeldLines of
+// them are held: the lines of a report are read once, long after they were made, rather
+// than each straight after its own stores. Their maker has checked them; a debug build
+// checks again.
+void ScreenConsole::writeShortPlainLines(std::string_view lines) {
+  assert(AreShortPlainLines(lines));
+  if (lines.empty() || !linesGoStraight()) {
+    LocalConsole::writeShortPlainLines(lines);
+    return;
+  }
+  checkBreak();
+  display_->writeFinishedRows(lines);
+  // Past the last kHeldLines, how many lines there were no longer matters.
+  std::size_t start = lines.size();
+  std::size_t kept = 0;
+  while (kept < kHeldLines && start > 0) {
+    start = start >= 2 ? lines.rfind('\n', start - 2) : std::string_view::npos;
+    start = start == std::string_view::npos ? 0 : start + 1;
+    ++kept;
+  }
+  for (std::size_t i = 0; i < kept; ++i) {
+    const std::size_t end = lines.find('\n', start);
+    hold(lines.substr(start, std::min<std::size_t>(end - start, Screen::kColumns)));
+    start = end + 1;
+  }
 }
 
 // Each held line scrolls the screen once, so past kHeldLines of them the older ones are

@@ -33,6 +33,14 @@ class Display {
   // `glyphs` is printable ASCII without trailing blanks, as the row would read once finished.
   virtual bool takesFinishedRows() const { return false; }
   virtual void writeFinishedRow(std::string_view /*glyphs*/) {}
+  // Such rows one after another, each ended by a line feed.
+  virtual void writeFinishedRows(std::string_view rows) {
+    while (!rows.empty()) {
+      const std::size_t end = rows.find('\n');
+      writeFinishedRow(rows.substr(0, end));
+      rows.remove_prefix(end == std::string_view::npos ? rows.size() : end + 1);
+    }
+  }
 };
 
 class ScreenConsole : public LocalConsole, public SysopNotes {
@@ -61,6 +69,7 @@ class ScreenConsole : public LocalConsole, public SysopNotes {
   void writePlain(std::string_view text) override;
   void writeLineEnd() override;
   void writePlainLine(std::string_view text) override;
+  void writeShortPlainLines(std::string_view lines) override;
   void writeAnsi(std::string_view text) override;
   bool keyPressed() override;
   uint8_t readKey() override;
@@ -76,6 +85,9 @@ class ScreenConsole : public LocalConsole, public SysopNotes {
 
  private:
   void checkBreak();
+  // Whether the next line that fits a row may bypass the screen.
+  bool linesGoStraight() const;
+  void hold(std::string_view line);
   // Puts the lines that went straight to the display onto the screen, as they would be.
   // The screen with them is the same screen, so a const console may catch up too.
   void settle() const;

@@ -1,5 +1,6 @@
-// Lines that go straight to a log display, bypassing the screen, against the same lines put
-// on the screen and logged row by row: the log and the screen afterwards are the same.
+// Lines that go straight to a log display, bypassing the screen, one by one or in batches,
+// against the same lines put on the screen and logged row by row: the log and the screen
+// afterwards are the same.
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -174,6 +175,87 @@ TEST_P(StraightRows, SameLogAndScreenAsRowByRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StraightRows, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lines handed in batches (each line printable, shorter than a row, no trailing blank),
+// against the same lines put one by one.
+struct BatchCase {
+  const char* name;
+  std::function<void(ScreenConsole& console, const std::function<void(const std::vector<std::string>&)>& batch)> run;
+};
+
+const std::vector<BatchCase>& BatchCases() {
+  static const std::vector<BatchCase> cases = {
+      {"OnAFreshScreen", [](auto&, auto& batch) { batch(Numbered(40, "Ann - Daily Pick 3 - 123 - Loser.")); }},
+      {"EverySizeAroundAScreen",
+       [](auto&, auto& batch) {
+         for (const int size : {30, 1, 24, 25, 26, 3, 100, 1}) batch(Numbered(size, "n" + std::to_string(size)));
+       }},
+      {"EmptyAndLongestLines",
+       [](auto&, auto& batch) {
+         batch(Numbered(30, "x"));
+         batch({"", std::string(79, 'a'), "", "", std::string(79, 'b')});
+         batch({std::string(79, 'c')});
+       }},
+      {"Colours",
+       [](ScreenConsole& console, auto& batch) {
+         batch(Numbered(30, "x"));
+         console.textColor(14);
+         console.textBackground(1);
+         batch(Numbered(30, "yellow on blue"));
+         console.textColor(7);
+         console.textBackground(0);
+         batch(Numbered(3, "grey"));
+       }},
+      {"NotAtColumnOne",
+       [](ScreenConsole& console, auto& batch) {
+         batch(Numbered(30, "x"));
+         console.writePlain("Dot - ");
+         batch(Numbered(30, "y"));
+         console.writePlain("Fay - ");
+         batch({"z"});
+       }},
+      {"ScreenUsedBetween",
+       [](ScreenConsole& console, auto& batch) {
+         batch(Numbered(30, "x"));
+         console.moveCursor(1, 25);
+         console.writePlain("left on the last row");
+         console.moveCursor(1, 25);
+         batch(Numbered(2, "shorter"));
+         console.moveCursor(20, 3);
+         batch({"in the middle"});
+         console.clearScreen();
+         batch(Numbered(26, "y"));
+         console.writeAnsi("\x1b[31mred\x1b[0m\r\n");
+         batch(Numbered(2, "z"));
+       }},
+  };
+  return cases;
+}
+
+class StraightBatches : public testing::TestWithParam<BatchCase> {};
+
+TEST_P(StraightBatches, SameLogAndScreenAsRowByRow) {
+  LoggedRun straight(true);
+  LoggedRun rowByRow(false);
+  GetParam().run(straight.console, [&](const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\n";
+    straight.console.writeShortPlainLines(joined);
+  });
+  GetParam().run(rowByRow.console, [&](const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+      rowByRow.console.writePlain(line);
+      rowByRow.console.writeLineEnd();
+    }
+  });
+  EXPECT_EQ(straight.cells(), rowByRow.cells());
+  const std::string log = rowByRow.log();
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(straight.log(), log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StraightBatches, testing::ValuesIn(BatchCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

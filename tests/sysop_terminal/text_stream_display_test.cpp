@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "pc_screen/ansi_interpreter.h"
 #include "pc_screen/cp437.h"
@@ -118,6 +119,63 @@ TEST(TextStreamToFile, EveryGlyphManyWrites) {
   std::fclose(file);
   EXPECT_GT(got.size(), 128u * 1024u) << "the run must span several writes";
   EXPECT_EQ(got, expected);
+}
+
+// A report of many buffers' worth, read from a pipe as it comes: rows taken one by one, in
+// batches and from the screen, with paints between, arrive once each, whole and in order,
+// while the buffers before are still being written.
+TEST(TextStreamToPipe, ManyBuffersArriveWholeAndInOrder) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  std::string got;
+  std::thread reader([&] {
+    char buffer[65536];
+    ssize_t count = 0;
+    while ((count = read(ends[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(count));
+  });
+  std::string expected;
+  {
+    Screen screen;
+    TextStreamDisplay display(ends[1], screen);
+    for (int line = 0; line < 60000; ++line) {
+      const std::string text = "Caller " + std::to_string(line) + " - Daily Pick 3 - 123 - Loser.";
+      switch (line % 7) {
+        case 0: display.writeFinishedRows(text + "\n" + text + "!\n" + "\n"); expected += text + "\n" + text + "!\n\n"; break;
+        case 1: screen.put(text + " \xb3\r\n"); expected += Cp437ToUtf8(text + " \xb3") + "\n"; break;
+        default: display.writeFinishedRow(text); expected += text + "\n"; break;
+      }
+      if (line % 9999 == 0) display.paint(screen);
+    }
+    screen.put("last");
+    expected += "last\n";
+    display.finish(screen);
+  }
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_GT(expected.size(), 8u * 256u * 1024u) << "the report must span many buffers";
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << "the lines came out of order or broken";
+}
+
+// A paint comes before a wait: when it returns, every line so far is in the file, the
+// buffers a long report handed to be written included.
+TEST(TextStreamToFile, APaintLeavesEveryLineWritten) {
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  {
+    Screen screen;
+    TextStreamDisplay display(fileno(file), screen);
+    const std::string lines = std::string(63, 'x') + "\n";
+    std::size_t sent = 0;
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < 20000; ++i) display.writeFinishedRows(lines);
+      sent += 20000 * lines.size();
+      display.paint(screen);
+      EXPECT_EQ(lseek(fileno(file), 0, SEEK_END), static_cast<off_t>(sent)) << "round " << round;
+    }
+  }
+  std::fclose(file);
 }
 
 // The lines written agree with the screen model read back row by row (its glyphs trimmed and
