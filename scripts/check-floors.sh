@@ -26,7 +26,7 @@ declare -A face=(
   [host/file_system.h]=1 [host/read_buffer.h]=1 [host/process_signals.h]=1
   [host/log_line_append.h]=1 [host/system_log.h]=1 [host/standard_output.h]=1
   [host/shared_file_probe.h]=1 [host/block_writer.h]=1
-  [host/sale_hand_over_slots.h]=1
+  [host/sale_hand_over_slots.h]=1 [pc_screen/byte_scan.h]=1
   [pc_screen/cp437.h]=1
 )
 declare -A roots=([session/program_run.h]=1 [session/program_run.cpp]=1 [main.cpp]=1)

@@ -23,6 +23,7 @@
 #include "draw/draw_tally.h"
 #include "draw/night_record.h"
 #include "draw/purge_tickets.h"
+#include "draw/report_lines.h"
 #include "data/stored_ticket.h"
 #include "data/ticket_blocks.h"
 #include "host/file_system.h"
@@ -103,34 +104,6 @@ void PayRafflePot(TicketRecord& ticket, GameKind kind, const RaffleCounters& cou
   ticket.kbAmount = Wrap32(sold * price.kbCost + price.kbPrize);
 }
 
-// A ticket's line, built in place: the longest (a 35-character owner, the longest game
-// name, five digits and "Not Processed Today.") is under 100 bytes. Its parts are copied by
-// copies of a fixed size, each a few moves rather than a call: a part reads a fixed reach
-// of bytes and counts only its own length, so the room past the longest line is kept free.
-class TicketLine {
- public:
-  static constexpr std::size_t kLongestReach = 40;
-
-  void clear() { size_ = 0; }
-  // `length` bytes of `text`, which has at least `Reach` readable bytes.
-  template <std::size_t Reach>
-  void appendWithin(const char* text, std::size_t length) {
-    static_assert(Reach <= kLongestReach);
-    std::memcpy(bytes_.data() + size_, text, Reach);
-    size_ += std::min(length, Reach);
-  }
-  template <std::size_t N>
-  void appendLiteral(const char (&text)[N]) {
-    appendWithin<N - 1>(text, N - 1);
-  }
-  operator std::string_view() const { return {bytes_.data(), size_}; }
-
- private:
-  static constexpr std::size_t kLongestLine = 100;
-  std::array<char, kLongestLine + kLongestReach> bytes_;
-  std::size_t size_ = 0;
-};
-
 // What a ticket's line takes from its kind, worked out once a run rather than per ticket.
 struct KindLine {
   static constexpr std::size_t kReach = 32;
@@ -139,23 +112,23 @@ struct KindLine {
   bool drawnToday = false;
 };
 
-// The line of one ticket is built in `line`, which the run reuses so that a ticket costs
-// no allocation. A block's winners are logged together, before the block goes to the file.
+// The lines of the tickets are made in `lines`, which the run reuses so that a ticket costs
+// no allocation. A block's winners are logged together, and its lines written, before the
+// block goes to the file.
 struct Evaluation {
-  LocalConsole& console;
   const GameConfig& config;
   const RaffleCounters& counters;  // the night's, which the raffle pots are paid from
   Clock& clock;                    // the night's, which dates the winners
   const WinningNumbers& drawn;
   DrawTally& tally;
   std::array<KindLine, 8> kinds;  // by kind number, 1..7
-  TicketLine line;
+  ReportLines lines;
   WinnersLog winners;
 };
 
 Evaluation StartEvaluation(const DrawRun& draw, const RaffleCounters& counters, Clock& clock, const DateTime& today,
                            const WinningNumbers& drawn, DrawTally& tally) {
-  Evaluation run{draw.platform.console, draw.config, counters, clock, drawn, tally, {}, {}, WinnersLog(clock)};
+  Evaluation run{draw.config, counters, clock, drawn, tally, {}, ReportLines(draw.platform.console), WinnersLog(clock)};
   for (uint8_t number = 1; number <= 7; ++number) {
     const auto kind = static_cast<GameKind>(number);
     const std::string middle = " - " + std::string(GameName(kind)) + " - ";
@@ -168,9 +141,10 @@ Evaluation StartEvaluation(const DrawRun& draw, const RaffleCounters& counters, 
 }
 
 // The owner as stored: its field's whole reach lies inside the record.
-void AppendOwner(TicketLine& line, const StoredTicket& ticket) {
+void StartLineWithOwner(ReportLines& lines, const StoredTicket& ticket) {
   const std::string_view owner = ticket.owner();
-  line.appendWithin<kTicketOwnerCapacity>(owner.data(), owner.size());
+  lines.startLine();
+  lines.appendFieldWithin<kTicketOwnerCapacity>(owner.data(), owner.size());
 }
 
 // A ticket still waiting for its draw, settled in place in `slot`: shows its line, and when
@@ -178,13 +152,11 @@ void AppendOwner(TicketLine& line, const StoredTicket& ticket) {
 // file.
 void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slot) {
   const StoredTicket ticket(slot);
-  LocalConsole& console = run.console;
-  TicketLine& shown = run.line;
-  shown.clear();
-  AppendOwner(shown, ticket);
+  ReportLines& shown = run.lines;
+  StartLineWithOwner(shown, ticket);
   if (!IsGameKind(ticket.kind())) {
     shown.appendLiteral(" - ");
-    console.writePlain(shown);  // nothing more, not even a line end
+    shown.endWithoutLineEnd();
     return;
   }
   const auto kind = static_cast<GameKind>(ticket.kind());
@@ -192,24 +164,24 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
   shown.appendWithin<KindLine::kReach>(kindLine.middle.data(), kindLine.middleLength);
   if (!IsRaffle(kind)) {
     const std::string_view numbers = ticket.numbers();
-    shown.appendWithin<kTicketNumbersCapacity>(numbers.data(), numbers.size());
+    shown.appendFieldWithin<kTicketNumbersCapacity>(numbers.data(), numbers.size());
     shown.appendLiteral(" - ");
   }
 
   if (!kindLine.drawnToday) {
     shown.appendLiteral("Not Processed Today.");
-    console.writePlainLine(shown);
+    shown.endLine();
     return;
   }
   run.tally.countEvaluated(kind);
   if (!IsWinner(kind, ticket, run.drawn)) {
     shown.appendLiteral("Loser.");
-    console.writePlainLine(shown);
+    shown.endLine();
     SettleInPlace(slot, TicketState::Losing);
     return;
   }
   shown.appendLiteral("Winner!");
-  console.writePlainLine(shown);
+  shown.endLine();
   TicketRecord winner = DecodeTicket(slot);
   run.winners.add(WinnerLine(run.clock, kind, winner));
   winner.state = static_cast<uint8_t>(TicketState::Winning);
@@ -222,18 +194,23 @@ void EvaluateTicket(Evaluation& run, std::span<uint8_t, TicketRecord::kSize> slo
 // Shows and settles in place the kept tickets of one block, before the purge copies it to
 // the new TICKETS.DAT. Tickets already drawn go there with the very bytes just read.
 void EvaluateBlock(Evaluation& run, std::span<uint8_t> block) {
-  for (std::size_t i = 0; i < block.size() / TicketRecord::kSize; ++i) {
-    const auto slot = block.subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
-    const StoredTicket stored(slot);
-    if (stored.state() != static_cast<uint8_t>(TicketState::NotProcessed)) {
-      run.line.clear();
-      AppendOwner(run.line, stored);
-      run.line.appendLiteral(" - Already Processed.");
-      run.console.writePlainLine(run.line);
-      continue;
+  try {
+    for (std::size_t i = 0; i < block.size() / TicketRecord::kSize; ++i) {
+      const auto slot = block.subspan(i * TicketRecord::kSize).first<TicketRecord::kSize>();
+      const StoredTicket stored(slot);
+      if (stored.state() != static_cast<uint8_t>(TicketState::NotProcessed)) {
+        StartLineWithOwner(run.lines, stored);
+        run.lines.appendLiteral(" - Already Processed.");
+        run.lines.endLine();
+        continue;
+      }
+      EvaluateTicket(run, slot);
     }
-    EvaluateTicket(run, slot);
+  } catch (...) {
+    run.lines.flush();  // the lines of the tickets before the failure still show
+    throw;
   }
+  run.lines.flush();
   run.winners.write();
 }
 
