@@ -72,6 +72,10 @@ class RecordFile {
   void appendBytesAt(int64_t offset, std::span<const uint8_t> bytes);
   void sync();
   void syncWhileWriting() { file_.syncWhileWriting(); }  // see DosFile
+  // A hint that those records will not be read again soon (see DosFile).
+  void dropCachedRecords(int64_t first, int64_t count) {
+    file_.dropCached(first * static_cast<int64_t>(recordSize_), count * static_cast<int64_t>(recordSize_));
+  }
   void close();
   uint64_t identity() { return file_.identity(); }  // changes when the name is renamed over
   DosFile& lockable() { return file_; }  // for a record lock on the kept descriptor

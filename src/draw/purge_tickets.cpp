@@ -16,6 +16,9 @@
 
 namespace {
 
+// About 8 MB of tickets.
+constexpr int64_t kDropCachedRecords = 8 * 1024 * 1024 / TicketRecord::kSize;
+
 bool StillMatters(uint8_t state) {
   return state == static_cast<uint8_t>(TicketState::NotProcessed) ||
          state == static_cast<uint8_t>(TicketState::Losing) || state == static_cast<uint8_t>(TicketState::Winning);
@@ -80,7 +83,18 @@ int64_t TicketPurge::copy(const KeepBlock& keep, int64_t keepBelow) {
   const std::span<uint8_t> buffers[] = {firstBuffer.bytes(), secondBuffer.bytes()};
   BlockWriter writer([this](std::span<const uint8_t> records) { scratch_.append(records); });
   int64_t purged = 0;
+  int64_t cachedFrom = 0;
   ForEachTicketBlockInTurn(tickets_, buffers, [&](std::span<uint8_t> block, int64_t firstIndex, std::size_t records) {
+    // The old file is read once and then replaced: the host may let its pages go as the
+    // copy passes them, and give them to the new file and the report while they are warm.
+    // Freshly allocated ones cost a 16M-ticket draw up to half its time on a virtual
+    // machine that hands its free memory back to its host. Let go of a few megabytes at a
+    // time, since each call makes the kernel drain its page lists on every processor.
+    const int64_t readTo = firstIndex + static_cast<int64_t>(records);
+    if (readTo - cachedFrom >= kDropCachedRecords) {
+      tickets_.dropCachedRecords(cachedFrom, readTo - cachedFrom);
+      cachedFrom = readTo;
+    }
     // How many kept records come from the tickets `keep` is for: the kept ones stay in order.
     const int64_t past = keepBelow < 0 ? 0 : firstIndex + static_cast<int64_t>(records) - keepBelow;
     const std::size_t later = static_cast<std::size_t>(std::clamp<int64_t>(past, 0, static_cast<int64_t>(records)));

@@ -76,6 +76,7 @@ class DosFile {
   // place: what is written goes to disk as the writing goes on, so sync() waits for the
   // last few megabytes only.
   void syncWhileWriting() { file_->syncWhileWriting(); }
+  void dropCached(int64_t offset, int64_t length) { file_->dropCached(offset, length); }  // a hint
   void close() { file_->close(); }  // verified
 
   // Write locks on a byte range of the file (fcntl open-file-description locks: held by

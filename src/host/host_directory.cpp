@@ -277,6 +277,11 @@ class HostFile : public OpenFile {
     return owned;
   }
 
+  void dropCached(int64_t offset, int64_t length) override {
+    // Only a hint: a host that keeps the pages anyway loses nothing.
+    (void)posix_fadvise(fd_, offset, length, POSIX_FADV_DONTNEED);
+  }
+
   void syncWhileWriting() override {
     if (writeBehind_) return;
     try {

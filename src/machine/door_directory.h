@@ -46,6 +46,9 @@ class OpenFile {
   virtual void truncate(int64_t length) = 0;
   virtual bool takeOwnerAndModeOf(std::string_view dosName) = 0;
   virtual void syncWhileWriting() = 0;
+  // A hint: the bytes in that range will not be read again soon, so the host may let its
+  // cached copy of them go. Nothing in the file changes.
+  virtual void dropCached(int64_t offset, int64_t length) = 0;
   virtual void close() = 0;
   virtual bool tryLockRange(int64_t start, int64_t length) = 0;
   virtual void unlockRange(int64_t start, int64_t length) = 0;

@@ -137,6 +137,7 @@ class FaultyFile : public OpenFile {
   }
 
   void syncWhileWriting() override { inner_->syncWhileWriting(); }
+  void dropCached(int64_t offset, int64_t length) override { inner_->dropCached(offset, length); }
 
   void close() override {
     countdown_->operation(name_);
