@@ -4,65 +4,14 @@
 
 #include "draw/report_lines.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "pc_screen/screen.h"
-#include "sysop_terminal/screen_console.h"
-#include "sysop_terminal/text_stream_display.h"
+#include "fakes/logged_console.h"
 
 namespace {
-
-// The display made to take every row from the screen, none straight.
-class RowByRowDisplay : public TextStreamDisplay {
- public:
-  using TextStreamDisplay::TextStreamDisplay;
-  bool takesFinishedRows() const override { return false; }
-};
-
-// One console logging to a file.
-class LoggedConsole {
- public:
-  explicit LoggedConsole(bool straight) : file_(std::tmpfile()) {
-    if (straight) {
-      display_ = std::make_unique<TextStreamDisplay>(fileno(file_), console.screen());
-    } else {
-      display_ = std::make_unique<RowByRowDisplay>(fileno(file_), console.screen());
-    }
-    console.setDisplay(display_.get());
-  }
-  ~LoggedConsole() {
-    console.setDisplay(nullptr);
-    display_.reset();
-    std::fclose(file_);
-  }
-  std::string log() {
-    console.finish();
-    std::string text(static_cast<size_t>(lseek(fileno(file_), 0, SEEK_END)), '\0');
-    if (pread(fileno(file_), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) ADD_FAILURE();
-    return text;
-  }
-  std::vector<Screen::Cell> cells() {
-    std::vector<Screen::Cell> all;
-    for (int row = 1; row <= Screen::kRows; ++row)
-      for (int column = 1; column <= Screen::kColumns; ++column) all.push_back(console.screen().cell(column, row));
-    all.push_back({static_cast<uint8_t>(console.cursorColumn()), static_cast<uint8_t>(console.cursorRow())});
-    return all;
-  }
-
-  ScreenConsole console;
-
- private:
-  FILE* file_;
-  std::unique_ptr<TextStreamDisplay> display_;
-};
 
 // A line as the draw makes one: an owner from the file, a literal, and whether it ends.
 struct Line {
@@ -108,8 +57,8 @@ constexpr char kNotToday[] = "Not Processed Today.";
 class ReportLinesAgainstOneByOne : public testing::TestWithParam<Case> {};
 
 TEST_P(ReportLinesAgainstOneByOne, SameLogAndScreen) {
-  LoggedConsole batched(true);
-  LoggedConsole oneByOne(false);
+  LoggedConsole batched(LoggedConsole::Rows::kStraight);
+  LoggedConsole oneByOne(LoggedConsole::Rows::kFromTheScreen);
   ReportLines lines(batched.console);
   int made = 0;
   for (const Line& line : GetParam().lines) {

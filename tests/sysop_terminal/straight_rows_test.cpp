@@ -2,71 +2,15 @@
 // against the same lines put on the screen and logged row by row: the log and the screen
 // afterwards are the same.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "pc_screen/screen.h"
-#include "sysop_terminal/screen_console.h"
-#include "sysop_terminal/text_stream_display.h"
+#include "fakes/logged_console.h"
 
 namespace {
-
-// The same display, made to take every row from the screen.
-class RowByRowDisplay : public TextStreamDisplay {
- public:
-  using TextStreamDisplay::TextStreamDisplay;
-  bool takesFinishedRows() const override { return false; }
-};
-
-// One console writing to a log in a pipe.
-class LoggedRun {
- public:
-  explicit LoggedRun(bool straight) {
-    if (pipe2(pipe_, O_NONBLOCK) != 0) ADD_FAILURE() << "no pipe";
-    fcntl(pipe_[1], F_SETPIPE_SZ, 1 << 20);
-    if (straight) {
-      display_ = std::make_unique<TextStreamDisplay>(pipe_[1], console.screen());
-    } else {
-      display_ = std::make_unique<RowByRowDisplay>(pipe_[1], console.screen());
-    }
-    console.setDisplay(display_.get());
-  }
-  ~LoggedRun() {
-    console.setDisplay(nullptr);
-    display_.reset();
-    close(pipe_[0]);
-    close(pipe_[1]);
-  }
-  // Everything logged so far, the run finished.
-  std::string log() {
-    console.finish();
-    std::string text;
-    char buffer[65536];
-    ssize_t count = 0;
-    while ((count = read(pipe_[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(count));
-    return text;
-  }
-  std::vector<Screen::Cell> cells() {
-    std::vector<Screen::Cell> all;
-    for (int row = 1; row <= Screen::kRows; ++row)
-      for (int column = 1; column <= Screen::kColumns; ++column) all.push_back(console.screen().cell(column, row));
-    all.push_back({static_cast<uint8_t>(console.cursorColumn()), static_cast<uint8_t>(console.cursorRow())});
-    return all;
-  }
-
-  ScreenConsole console;
-
- private:
-  int pipe_[2] = {-1, -1};
-  std::unique_ptr<TextStreamDisplay> display_;
-};
 
 std::vector<std::string> Numbered(int count, const std::string& stem) {
   std::vector<std::string> lines;
@@ -161,8 +105,8 @@ const std::vector<Case>& Cases() {
 class StraightRows : public testing::TestWithParam<Case> {};
 
 TEST_P(StraightRows, SameLogAndScreenAsRowByRow) {
-  LoggedRun straight(true);
-  LoggedRun rowByRow(false);
+  LoggedConsole straight(LoggedConsole::Rows::kStraight);
+  LoggedConsole rowByRow(LoggedConsole::Rows::kFromTheScreen);
   GetParam().run(straight.console, [&](const std::string& text) { straight.console.writePlainLine(text); });
   GetParam().run(rowByRow.console, [&](const std::string& text) {
     rowByRow.console.writePlain(text);
@@ -236,8 +180,8 @@ const std::vector<BatchCase>& BatchCases() {
 class StraightBatches : public testing::TestWithParam<BatchCase> {};
 
 TEST_P(StraightBatches, SameLogAndScreenAsRowByRow) {
-  LoggedRun straight(true);
-  LoggedRun rowByRow(false);
+  LoggedConsole straight(LoggedConsole::Rows::kStraight);
+  LoggedConsole rowByRow(LoggedConsole::Rows::kFromTheScreen);
   GetParam().run(straight.console, [&](const std::vector<std::string>& lines) {
     std::string joined;
     for (const std::string& line : lines) joined += line + "\n";
