@@ -44,9 +44,9 @@ class ReportLines {
     appendWithin<N - 1>(text, N - 1);
   }
 
-  // The line made, as writePlainLine would show it. A line that fits a row and is all
-  // printable ASCII joins the batch; any other goes alone, after the batch, for the
-  // console to lay out as it lies. A line made of literals and fields ends in neither.
+  // The line made, as writePlainLine would show it. A line that fits a row, is all
+  // printable ASCII and does not end in a blank joins the batch; any other goes alone,
+  // after the batch, for the console to lay out as it lies.
   void endLine() {
     if (plain_ && size_ - lineStart_ < LocalConsole::kColumns && size_ > lineStart_ && bytes_[size_ - 1] != ' ') {
       bytes_[size_++] = '\n';
@@ -64,8 +64,8 @@ class ReportLines {
   // The longest a ticket's line can be (a 35-character owner, the longest game name, five
   // digits and "Not Processed Today.") is under this.
   static constexpr std::size_t kLongestLine = 100;
-  // Lines enough to pass the console's work per batch over a thousand lines, few enough to
-  // stay in the processor's cache until they are read.
+  // About a thousand lines a call to the console, and few enough bytes to be still in the
+  // processor's cache when it reads them.
   static constexpr std::size_t kBatchBytes = 64 * 1024;
 
   void writeAlone(bool lineEnd);

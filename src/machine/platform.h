@@ -41,11 +41,20 @@ class FossilDriver {
   virtual bool takeHandedLine(int /*descriptor*/) { return false; }
 };
 
+// Calls each(line) for every line of `lines`, each ended by a line feed, without it.
+template <typename Each>
+void ForEachLine(std::string_view lines, Each each) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    each(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+}
+
 // The sysop's screen and keyboard (80 x 25, 1-based columns and rows).
 class LocalConsole {
  public:
   static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
 
   virtual ~LocalConsole() = default;
 
@@ -68,11 +77,7 @@ class LocalConsole {
   // than a row, not ending in a blank, and ended by a line feed. The same as writePlainLine
   // of each, which a console may do faster still.
   virtual void writeShortPlainLines(std::string_view lines) {
-    while (!lines.empty()) {
-      const std::size_t end = lines.find('\n');
-      writePlainLine(lines.substr(0, end));
-      lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-    }
+    ForEachLine(lines, [this](std::string_view line) { writePlainLine(line); });
   }
 
   // DOS character output: the door's local copy, its escapes interpreted as ANSI.SYS would.

@@ -12,15 +12,12 @@ namespace {
 
 // What writeShortPlainLines asks of its lines, for a debug build to check.
 [[maybe_unused]] bool AreShortPlainLines(std::string_view lines) {
-  if (!lines.empty() && lines.back() != '\n') return false;
-  while (!lines.empty()) {
-    const std::string_view line = lines.substr(0, lines.find('\n'));
-    if (line.size() >= static_cast<std::size_t>(Screen::kColumns) || !IsPrintableAscii(line) ||
-        (!line.empty() && line.back() == ' '))
-      return false;
-    lines.remove_prefix(line.size() + 1);
-  }
-  return true;
+  bool all = lines.empty() || lines.back() == '\n';
+  ForEachLine(lines, [&](std::string_view line) {
+    all = all && line.size() < static_cast<std::size_t>(Screen::kColumns) && IsPrintableAscii(line) &&
+          (line.empty() || line.back() != ' ');
+  });
+  return all;
 }
 
 }  // namespace

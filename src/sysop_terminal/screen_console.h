@@ -35,11 +35,7 @@ class Display {
   virtual void writeFinishedRow(std::string_view /*glyphs*/) {}
   // Such rows one after another, each ended by a line feed.
   virtual void writeFinishedRows(std::string_view rows) {
-    while (!rows.empty()) {
-      const std::size_t end = rows.find('\n');
-      writeFinishedRow(rows.substr(0, end));
-      rows.remove_prefix(end == std::string_view::npos ? rows.size() : end + 1);
-    }
+    ForEachLine(rows, [this](std::string_view row) { writeFinishedRow(row); });
   }
 };
 
