@@ -87,10 +87,7 @@ TEST_P(ReportLinesAgainstOneByOne, SameLogAndScreen) {
     }
   }
   lines.flush();
-  EXPECT_EQ(batched.cells(), oneByOne.cells());
-  const std::string log = oneByOne.log();
-  EXPECT_FALSE(log.empty());
-  EXPECT_EQ(batched.log(), log);
+  ExpectSameLogAndScreen(batched, oneByOne);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ReportLinesAgainstOneByOne, testing::ValuesIn(Cases()),

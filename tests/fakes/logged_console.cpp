@@ -38,6 +38,13 @@ std::string LoggedConsole::log() {
   return text;
 }
 
+void ExpectSameLogAndScreen(LoggedConsole& made, LoggedConsole& reference) {
+  EXPECT_EQ(made.cells(), reference.cells());
+  const std::string log = reference.log();
+  EXPECT_FALSE(log.empty());
+  EXPECT_EQ(made.log(), log);
+}
+
 std::vector<Screen::Cell> LoggedConsole::cells() {
   std::vector<Screen::Cell> all;
   for (int row = 1; row <= Screen::kRows; ++row)

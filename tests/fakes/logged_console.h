@@ -32,3 +32,6 @@ class LoggedConsole {
   FILE* file_;
   std::unique_ptr<TextStreamDisplay> display_;
 };
+
+// The two consoles show the same cells and logged the same, non-empty text.
+void ExpectSameLogAndScreen(LoggedConsole& made, LoggedConsole& reference);

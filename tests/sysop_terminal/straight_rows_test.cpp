@@ -112,10 +112,7 @@ TEST_P(StraightRows, SameLogAndScreenAsRowByRow) {
     rowByRow.console.writePlain(text);
     rowByRow.console.writeLineEnd();
   });
-  EXPECT_EQ(straight.cells(), rowByRow.cells());
-  const std::string log = rowByRow.log();
-  EXPECT_FALSE(log.empty());
-  EXPECT_EQ(straight.log(), log);
+  ExpectSameLogAndScreen(straight, rowByRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StraightRows, testing::ValuesIn(Cases()),
@@ -193,10 +190,7 @@ TEST_P(StraightBatches, SameLogAndScreenAsRowByRow) {
       rowByRow.console.writeLineEnd();
     }
   });
-  EXPECT_EQ(straight.cells(), rowByRow.cells());
-  const std::string log = rowByRow.log();
-  EXPECT_FALSE(log.empty());
-  EXPECT_EQ(straight.log(), log);
+  ExpectSameLogAndScreen(straight, rowByRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StraightBatches, testing::ValuesIn(BatchCases()),
